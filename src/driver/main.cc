@@ -1,0 +1,25 @@
+// The zep program: one run over the host that GTPATH names.
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "driver/zep.h"
+#include "platform/posix_env.h"
+
+namespace {
+zep::RunState g_state;  // static lifetime, zero at the start
+}
+
+int main(int argc, char** argv) {
+  // A file-size limit must show as a failed write, not kill the run.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::vector<std::string> words(argv + 1, argv + argc);
+  std::vector<char*> args;
+  for (std::string& w : words) args.push_back(w.data());
+  zep::PosixEnv env;
+  int status = zep::RunZep(g_state, env, static_cast<int>(args.size()), args.data());
+  env.Finish();
+  return status;
+}

@@ -1,0 +1,91 @@
+#include "driver/zep.h"
+
+#include "driver/host_config.h"
+#include "echotable/data_file.h"
+#include "echotable/echo_sort.h"
+#include "inputs/echo_list.h"
+#include "inputs/gbag_log.h"
+#include "inputs/mailin.h"
+#include "platform/files.h"
+#include "platform/fixed_text.h"
+#include "reports/zep_bbs.h"
+#include "reports/zep_err.h"
+#include "routing/mess_dist.h"
+#include "routing/rout_inst.h"
+#include "routing/rout_update.h"
+
+namespace zep {
+
+void GetDateTime(RunState& rs, Env& env) {
+  DateTime now = env.Now();
+  rs.date.da_year = static_cast<int16_t>(now.year);
+  rs.date.da_mon = static_cast<int8_t>(now.month);
+  rs.date.da_day = static_cast<int8_t>(now.day);
+  rs.time.ti_hour = static_cast<uint8_t>(now.hour);
+  rs.time.ti_min = static_cast<uint8_t>(now.minute);
+  rs.time.ti_sec = static_cast<uint8_t>(now.second);
+  rs.time.ti_hund = static_cast<uint8_t>(now.hundredth);
+  FormatText(rs.year, "%d", rs.date.da_year);
+  FormatText(rs.month, "%d", rs.date.da_mon);
+  FormatText(rs.day, "%d", rs.date.da_day);
+  FormatText(rs.hour, "%02d", rs.time.ti_hour);
+  FormatText(rs.min, "%02d", rs.time.ti_min);
+}
+
+void Screen(RunState&, Env& env) { env.WriteBanner("Zeprolinewatcher - Version 1.10"); }
+
+int RunZep(RunState& rs, Env& env, int argc, char** args) {
+  // Set-up.
+  env.ClearScreen();
+  GetDateTime(rs, env);
+  Screen(rs, env);
+  GetGTpath(rs, env);
+  env.OpenWindow();
+  SetFiles(rs, env);
+  for (int i = 0; i < argc; ++i) CheckOptions(rs, env, args[i]);
+  for (int i = 0; i < argc; ++i) CheckOptions2(rs, env, args[i]);
+  env.Flush();
+  rs.s1 = 0;
+
+  // The gate: nothing has been written yet.
+  if (env.GetEnv("GTPATH") == nullptr) {
+    env.Say("\r\n\rGTPATH not found!  Terminating ZEP!.");
+    return kExitStopped;
+  }
+  CheckFileAccess(rs, env);
+  if (rs.FileChecks != 0) return kExitStopped;
+
+  // Loading.
+  FormatText(rs.gtfile, "%sZEP.DAT", rs.gtpath);
+  rs.initfile = 1;
+  if (FileExists(env, rs.gtfile)) {
+    switch (GetData(rs, env)) {
+      case LoadResult::kLoaded:
+        rs.initfile = 0;
+        break;
+      case LoadResult::kNoRecord:
+        break;
+      case LoadResult::kTooLarge:
+      case LoadResult::kUnreadable:
+        return kExitStopped;
+    }
+  }
+  if (rs.initfile == 1) rs.s1 = 1;
+
+  // The phases.
+  RoutInstCheck(rs, env);
+  SetFalse(rs, env);
+  DeleteOldEchos(rs, env);
+  sSort(rs);
+  MessDistCheck(rs, env);
+  EchoListCheck(rs, env);
+  GetGbaginfo(rs, env);
+  Getfiles(rs, env);
+  ReportZepbbs(rs, env);
+  ReportZepErr(rs, env);
+  SaveData(rs, env);
+  env.Flush();
+  return rs.WriteFault != 0 ? kExitWriteFault : kExitOk;
+}
+
+}  // namespace zep

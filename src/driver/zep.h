@@ -1,0 +1,26 @@
+// One run of ZEP: the fixed sequence of phases over the run state.
+#pragma once
+
+#include "driver/run_state.h"
+#include "platform/env.h"
+
+namespace zep {
+
+// Exit statuses of a run.
+constexpr int kExitOk = 0;          // every phase ran and every file was written
+constexpr int kExitStopped = 1;     // ended before writing anything
+constexpr int kExitWriteFault = 2;  // a file that had to be written was not
+
+// Reads the system date and time once and formats year, month, day, hour
+// and min.
+void GetDateTime(RunState& rs, Env& env);
+
+// Writes the start banner to standard output, without a line end.
+void Screen(RunState& rs, Env& env);
+
+// The whole run: set-up, the gate, loading, the phases and the save.
+// `args` are the command-line words after the program name (they are
+// changed in place by the option passes). Returns the exit status.
+int RunZep(RunState& rs, Env& env, int argc, char** args);
+
+}  // namespace zep

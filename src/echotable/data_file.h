@@ -1,0 +1,31 @@
+// The echo table between runs: ZEP.DAT in the host directory, a plain
+// sequence of 91-byte records (record 0 the last-run stamp).
+#pragma once
+
+#include "driver/run_state.h"
+#include "platform/env.h"
+
+namespace zep {
+
+enum class LoadResult {
+  kLoaded,      // s1 records loaded, RoutCheck cleared in the echo records
+  kNoRecord,    // the file holds no whole record: treat it as missing
+  kTooLarge,    // more than the table holds: the run must not go on
+  kUnreadable,  // it exists but cannot be read: the run must not go on
+};
+
+// Loads gtpath + "ZEP.DAT" into EchoData from record 0 on and sets s1 to the
+// number of whole records read (a trailing part record is not counted);
+// RoutCheck becomes 0 in records 1 to s1 - 1. A text field that has no
+// terminator inside its width gets one in its last byte, so that nothing
+// reads past a field. Says on the console what is wrong with a file that
+// cannot be used; s1 is then 0.
+LoadResult GetData(RunState& rs, Env& env);
+
+// Writes records 0 to s1 - 1 to gtpath + "ZEP.DAT". The new table is written
+// beside the old one, flushed to disk and renamed over it, so the file is
+// always either the old table or the new one. A failure is said on the
+// console, sets WriteFault, and leaves the old file as it was.
+void SaveData(RunState& rs, Env& env);
+
+}  // namespace zep

@@ -1,0 +1,7 @@
+#include "inputs/mailin.h"
+
+namespace zep {
+
+void Getfiles(RunState&, Env&) {}
+
+}  // namespace zep

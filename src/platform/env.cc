@@ -1,0 +1,130 @@
+#include "platform/env.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace zep {
+
+void Env::Say(const char* fmt, ...) {
+  char small[512];
+  va_list ap;
+  va_start(ap, fmt);
+  va_list copy;
+  va_copy(copy, ap);
+  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  va_end(ap);
+  if (n < 0) {
+    va_end(copy);
+    return;
+  }
+  if (static_cast<std::size_t>(n) < sizeof small) {
+    va_end(copy);
+    WriteConsole(std::string_view(small, static_cast<std::size_t>(n)));
+    return;
+  }
+  std::string big(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(big.data(), big.size(), fmt, copy);
+  va_end(copy);
+  big.resize(static_cast<std::size_t>(n));
+  WriteConsole(big);
+}
+
+namespace {
+
+bool EqualNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
+
+// The entry of `dir` that `name` stands for: the exact name when it exists,
+// else the first (in byte order) whose name matches without regard to case,
+// else `name` itself.
+std::string MatchComponent(const std::string& dir, const std::string& name) {
+  std::string exact = dir + "/" + name;
+  struct stat st;
+  if (lstat(exact.c_str(), &st) == 0) return name;
+  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+  if (d == nullptr) return name;
+  std::string best;
+  bool found = false;
+  while (struct dirent* e = readdir(d)) {
+    if (EqualNoCase(e->d_name, name.c_str()) && (!found || best > e->d_name)) {
+      best = e->d_name;
+      found = true;
+    }
+  }
+  closedir(d);
+  return found ? best : name;
+}
+
+}  // namespace
+
+bool Env::MapPath(const char* path, std::string* out) {
+  std::string base;
+  const char* rest = path;
+  bool absolute = false;
+  if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+      path[1] == ':') {
+    char drive = path[0];
+    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
+    char var[] = "ZEP_DRIVE_X";
+    var[sizeof var - 2] = drive;
+    const char* root = GetEnv(var);
+    if (root == nullptr || root[0] == '\0') {
+      if (warned_drives_.insert(drive).second) {
+        Say("\r\nDrive %c: is not mapped: set %s to the directory that stands for %c:", drive,
+            var, drive);
+      }
+      return false;
+    }
+    base = root;
+    if (base[0] != '/') base = StartDir() + "/" + base;
+    rest = path + 2;
+    absolute = true;
+  } else if (path[0] == '/' || path[0] == '\\') {
+    absolute = true;
+  } else {
+    base = StartDir();
+  }
+  (void)absolute;
+
+  // Split the rest into components at either separator.
+  std::vector<std::string> parts;
+  std::string cur;
+  for (const char* p = rest;; ++p) {
+    if (*p == '/' || *p == '\\' || *p == '\0') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+      if (*p == '\0') break;
+    } else {
+      cur += *p;
+    }
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string result = base;
+  bool matching = true;
+  for (const std::string& part : parts) {
+    std::string name = part;
+    if (matching && part != "." && part != "..") {
+      name = MatchComponent(result, part);
+      struct stat st;
+      if (lstat((result + "/" + name).c_str(), &st) != 0) matching = false;
+    }
+    if (result != "/") result += "/";
+    result += name;
+  }
+  if (result.empty()) result = "/";
+  *out = result;
+  return true;
+}
+
+}  // namespace zep

@@ -1,0 +1,72 @@
+// The services of the machine that ZEP runs on: environment variables, the
+// clock, the console and the place relative paths count from.
+//
+// `PosixEnv` (posix_env.h) is the real one; tests use their own with a fixed
+// clock, a captured console and variables of their own. Everything that opens
+// a file takes an Env, because a DOS path means nothing until the
+// `ZEP_DRIVE_X` variables of that Env have said where its drive lies.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace zep {
+
+struct DateTime {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredth = 0;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // The value of an environment variable, or nullptr when it is not set.
+  virtual const char* GetEnv(const char* name) = 0;
+
+  // The system date and time, read when asked.
+  virtual DateTime Now() = 0;
+
+  // The directory that relative paths (and relative ZEP_DRIVE_X values)
+  // count from: the directory the program was started in.
+  virtual std::string StartDir() = 0;
+
+  // Clears the screen (where there is one to clear).
+  virtual void ClearScreen() = 0;
+
+  // Writes the banner to standard output, as given.
+  virtual void WriteBanner(std::string_view text) = 0;
+
+  // Opens the message window (rows 10 to 24 on a terminal).
+  virtual void OpenWindow() = 0;
+
+  // Writes one console message, as given (messages begin with "\r\n").
+  virtual void WriteConsole(std::string_view text) = 0;
+
+  // Flushes standard output and the console.
+  virtual void Flush() = 0;
+
+  // printf-style console message.
+  [[gnu::format(printf, 2, 3)]] void Say(const char* fmt, ...);
+
+  // Maps a DOS or POSIX path to the Linux path that stands for it. A DOS
+  // path "X:\DIR\FILE" counts from the directory named by ZEP_DRIVE_X; every
+  // other path is taken as it is, a relative one from StartDir(). Both `/`
+  // and `\` separate. Each component is matched exactly first, then without
+  // regard to ASCII letter case; a component that matches nothing is kept as
+  // given, so a file about to be created gets the name as given. Returns
+  // false (and says once per drive on the console which variable to set)
+  // when the drive has no ZEP_DRIVE_X variable.
+  bool MapPath(const char* path, std::string* out);
+
+ private:
+  std::set<char> warned_drives_;
+};
+
+}  // namespace zep

@@ -1,0 +1,107 @@
+// Files as DOS sees them: existence tests, text-mode and binary reading, and
+// writing that replaces a file only once the new one is whole.
+//
+// Paths are DOS or POSIX paths, mapped through Env::MapPath.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/env.h"
+
+namespace zep {
+
+// True when something exists under `path` (a file or a directory); the file
+// is not opened.
+bool FileExists(Env& env, const char* path);
+
+// True when `path` names an ordinary file.
+bool IsRegularFile(Env& env, const char* path);
+
+// Reads a file, in DOS text mode through GetLine or raw through Read.
+class FileReader {
+ public:
+  FileReader() = default;
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Opens an ordinary file for reading. False when it does not exist, is no
+  // ordinary file or cannot be opened; Reason() then says why.
+  bool Open(Env& env, const char* path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // DOS text mode, filled exactly as fgets fills a buffer of `size` bytes:
+  // at most size - 1 characters, up to and including the first line end,
+  // then the terminating zero. CR LF reads as LF; a lone CR stays; a Ctrl-Z
+  // byte ends the file. False at the end of the file with nothing read, and
+  // after a read error (Failed() is then true).
+  bool GetLine(char* buf, int size);
+
+  // Binary: reads up to `n` bytes, fewer only at the end of the file or on
+  // an error. Returns the number read.
+  std::size_t Read(void* dst, std::size_t n);
+
+  bool Failed() const { return failed_; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  bool Fill();  // more bytes into the buffer; false at the end or an error
+
+  int fd_ = -1;
+  bool eof_ = false;     // no more bytes from the file
+  bool ctrlz_ = false;   // a Ctrl-Z ended the text
+  bool failed_ = false;
+  std::string reason_;
+  char* buf_ = nullptr;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+};
+
+// Writes a file that replaces its old version only when it is whole: the
+// bytes go to a new file beside it, which Commit() flushes to disk and
+// renames over the old one. Without Commit() (or when it fails) the new file
+// is removed and the old one stays as it was.
+class FileWriter {
+ public:
+  enum class Mode { kText, kBinary };
+
+  FileWriter() = default;
+  ~FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  // Starts the new file for `path`. In text mode every LF written is stored
+  // as CR LF. False when it cannot be created; Reason() says why.
+  bool Create(Env& env, const char* path, Mode mode);
+
+  void Write(const void* data, std::size_t n);
+  [[gnu::format(printf, 2, 3)]] void Print(const char* fmt, ...);
+
+  // Flushes, syncs and renames. False when anything failed since Create;
+  // Reason() then says what, and the old file is untouched.
+  bool Commit();
+
+  // Abandons the new file.
+  void Discard();
+
+  const std::string& Reason() const { return reason_; }
+  // The Linux path being written.
+  const std::string& Target() const { return target_; }
+
+ private:
+  void Raw(const char* data, std::size_t n);
+  bool FlushBuffer();
+  void Fail(const char* what, int err);
+
+  int fd_ = -1;
+  Mode mode_ = Mode::kText;
+  bool failed_ = false;
+  std::string reason_;
+  std::string target_;
+  std::string temp_;
+  std::string buffer_;
+};
+
+}  // namespace zep

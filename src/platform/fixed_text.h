@@ -1,0 +1,76 @@
+// Bounded writes into fixed character arrays.
+//
+// Every fixed text buffer of the program is written through these helpers.
+// Each one takes the array itself, so it knows the size and can never write
+// past it: a text that does not fit is cut at the buffer's width, and the
+// result is always zero-terminated.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+namespace zep {
+
+// Copies `src` into `dst`, cut at the width of `dst`.
+template <std::size_t N>
+void SetText(char (&dst)[N], const char* src) {
+  static_assert(N > 0);
+  std::size_t n = std::strlen(src);
+  if (n > N - 1) n = N - 1;
+  std::memmove(dst, src, n);
+  dst[n] = '\0';
+}
+
+// Copies at most `count` characters of `src` (fewer if it ends first).
+template <std::size_t N>
+void SetTextN(char (&dst)[N], const char* src, std::size_t count) {
+  static_assert(N > 0);
+  std::size_t n = 0;
+  while (n < count && n < N - 1 && src[n] != '\0') ++n;
+  std::memmove(dst, src, n);
+  dst[n] = '\0';
+}
+
+// Appends `src` to the text in `dst`, cut at the width of `dst`.
+template <std::size_t N>
+void AppendText(char (&dst)[N], const char* src) {
+  std::size_t used = strnlen(dst, N - 1);
+  std::size_t n = std::strlen(src);
+  if (n > N - 1 - used) n = N - 1 - used;
+  std::memmove(dst + used, src, n);
+  dst[used + n] = '\0';
+}
+
+// printf into `dst`, cut at its width. Returns the length the full text would
+// have had, so a caller can tell that it was cut.
+template <std::size_t N>
+[[gnu::format(printf, 2, 3)]] int FormatText(char (&dst)[N], const char* fmt,
+                                              ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(dst, N, fmt, ap);
+  va_end(ap);
+  if (n < 0) dst[0] = '\0';
+  return n;
+}
+
+// Length of the text in a fixed buffer, never reading past the buffer.
+template <std::size_t N>
+std::size_t TextLength(const char (&src)[N]) {
+  return strnlen(src, N);
+}
+
+// Turns the letters a to z of a text into upper case; nothing else changes.
+inline void UpperAscii(char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+  }
+}
+
+inline char UpperAsciiChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace zep

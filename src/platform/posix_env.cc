@@ -1,0 +1,120 @@
+#include "platform/posix_env.h"
+
+#include <sys/ioctl.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace zep {
+
+namespace {
+
+void WriteAll(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+void WriteAll(int fd, std::string_view s) { WriteAll(fd, s.data(), s.size()); }
+
+}  // namespace
+
+PosixEnv::PosixEnv() {
+  terminal_ = isatty(STDERR_FILENO) == 1 && std::getenv("TERM") != nullptr &&
+              std::string_view(std::getenv("TERM")) != "dumb";
+  char buf[4096];
+  if (getcwd(buf, sizeof buf) != nullptr) start_dir_ = buf;
+  else start_dir_ = ".";
+}
+
+PosixEnv::~PosixEnv() { Finish(); }
+
+const char* PosixEnv::GetEnv(const char* name) { return std::getenv(name); }
+
+DateTime PosixEnv::Now() {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  struct tm tm;
+  time_t t = tv.tv_sec;
+  localtime_r(&t, &tm);
+  DateTime d;
+  d.year = tm.tm_year + 1900;
+  d.month = tm.tm_mon + 1;
+  d.day = tm.tm_mday;
+  d.hour = tm.tm_hour;
+  d.minute = tm.tm_min;
+  d.second = tm.tm_sec;
+  d.hundredth = static_cast<int>(tv.tv_usec / 10000);
+  return d;
+}
+
+std::string PosixEnv::StartDir() { return start_dir_; }
+
+void PosixEnv::ClearScreen() {
+  if (terminal_) WriteAll(STDERR_FILENO, "\x1b[2J\x1b[H");
+}
+
+void PosixEnv::WriteBanner(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void PosixEnv::OpenWindow() {
+  if (!terminal_) return;
+  std::fflush(stdout);
+  int rows = 25;
+  struct winsize ws;
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) rows = ws.ws_row;
+  int top = rows < 10 ? 1 : 10;
+  window_bottom_ = rows < 24 ? rows : 24;
+  if (window_bottom_ <= top) {
+    top = 1;
+    window_bottom_ = rows;
+  }
+  char seq[64];
+  int n = std::snprintf(seq, sizeof seq, "\x1b[%d;%dr\x1b[%d;1H", top, window_bottom_, top);
+  WriteAll(STDERR_FILENO, seq, static_cast<std::size_t>(n));
+  window_open_ = true;
+}
+
+void PosixEnv::WriteConsole(std::string_view text) {
+  if (text.empty()) return;
+  if (terminal_) {
+    WriteAll(STDERR_FILENO, text);
+  } else {
+    std::string plain;
+    plain.reserve(text.size());
+    for (char c : text)
+      if (c != '\r') plain += c;
+    if (plain.empty()) return;
+    WriteAll(STDERR_FILENO, plain);
+    last_ = plain.back();
+  }
+  wrote_ = true;
+}
+
+void PosixEnv::Flush() { std::fflush(stdout); }
+
+void PosixEnv::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  std::fflush(stdout);
+  if (terminal_) {
+    if (window_open_) {
+      char seq[32];
+      int n = std::snprintf(seq, sizeof seq, "\x1b[r\x1b[%d;1H\n", window_bottom_);
+      WriteAll(STDERR_FILENO, seq, static_cast<std::size_t>(n));
+    } else if (wrote_) {
+      WriteAll(STDERR_FILENO, "\n");
+    }
+  } else if (wrote_ && last_ != '\n') {
+    WriteAll(STDERR_FILENO, "\n");
+  }
+}
+
+}  // namespace zep

@@ -1,0 +1,42 @@
+// The real Env: the process environment, the system clock, and the console
+// on standard error with the banner on standard output.
+//
+// On a terminal the screen is cleared and messages get rows 10 to 24 as a
+// scroll region (clamped to the terminal's size); the terminal is restored,
+// with the cursor below the window, by Finish() or at destruction. Where
+// standard error is no terminal, messages are plain lines: every CR is
+// dropped and the last message is ended with a line end.
+#pragma once
+
+#include "platform/env.h"
+
+namespace zep {
+
+class PosixEnv : public Env {
+ public:
+  PosixEnv();
+  ~PosixEnv() override;
+
+  const char* GetEnv(const char* name) override;
+  DateTime Now() override;
+  std::string StartDir() override;
+  void ClearScreen() override;
+  void WriteBanner(std::string_view text) override;
+  void OpenWindow() override;
+  void WriteConsole(std::string_view text) override;
+  void Flush() override;
+
+  // Restores the terminal, or ends the last plain message with a line end.
+  void Finish();
+
+ private:
+  bool terminal_ = false;
+  bool window_open_ = false;
+  bool finished_ = false;
+  int window_bottom_ = 24;
+  char last_ = '\n';
+  bool wrote_ = false;
+  std::string start_dir_;
+};
+
+}  // namespace zep

@@ -1,0 +1,7 @@
+#include "reports/zep_err.h"
+
+namespace zep {
+
+void ReportZepErr(RunState&, Env&) {}
+
+}  // namespace zep

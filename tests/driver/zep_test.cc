@@ -1,0 +1,88 @@
+#include "driver/zep.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_env.h"
+
+namespace zep {
+namespace {
+
+using testing::FreshState;
+using testing::PathExists;
+using testing::ReadFile;
+using testing::RunProgram;
+using testing::TempDir;
+using testing::TestEnv;
+
+int RunOnce(RunState& rs, TestEnv& env, std::vector<std::string> words = {}) {
+  std::vector<char*> args;
+  for (auto& w : words) args.push_back(w.data());
+  return RunZep(rs, env, static_cast<int>(args.size()), args.data());
+}
+
+TEST(GetDateTime, StampStrings) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  env.clock = {1990, 3, 7, 9, 5, 30, 12};
+  auto rs = FreshState();
+  GetDateTime(*rs, env);
+  EXPECT_STREQ(rs->year, "1990");
+  EXPECT_STREQ(rs->month, "3");
+  EXPECT_STREQ(rs->day, "7");
+  EXPECT_STREQ(rs->hour, "09");
+  EXPECT_STREQ(rs->min, "05");
+}
+
+TEST(RunState, StartsEmptyWithDaysOne) {
+  auto rs = FreshState();
+  EXPECT_EQ(rs->Days, 1);
+  EXPECT_EQ(rs->s1, 0);
+  EXPECT_EQ(rs->e1 + rs->e2 + rs->e3 + rs->e4 + rs->e5 + rs->e6 + rs->e7, 0);
+  EXPECT_STREQ(rs->gtpath, "");
+  EXPECT_EQ(rs->EchoData[299].NoDays, 0);
+  EXPECT_EQ(sizeof rs->MessDup[0], 8u);
+}
+
+TEST(RunZep, WithoutGtpathEndsAtTheGateWritingNothing) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  auto rs = FreshState();
+  EXPECT_EQ(RunOnce(*rs, env), kExitStopped);
+  EXPECT_EQ(env.banner, "Zeprolinewatcher - Version 1.10");
+  EXPECT_EQ(env.clears, 1);
+  EXPECT_TRUE(env.window_open);
+  EXPECT_NE(env.console.find("\r\n\rGTPATH not found!  Terminating ZEP!."), std::string::npos);
+  EXPECT_FALSE(PathExists(dir / "ZEP.DAT"));
+}
+
+TEST(RunZep, FirstRunCreatesTheTableAndTheNextLoadsIt) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  env.Set("GTPATH", dir.path());
+  auto rs = FreshState();
+  // Until the host directory is settled, ZEP.DAT lives where the run starts.
+  RunOnce(*rs, env);
+  std::string first = ReadFile(dir / "ZEP.DAT");
+  EXPECT_EQ(first.size(), 91u);
+  auto again = FreshState();
+  TestEnv env2(dir.path());
+  env2.Set("GTPATH", dir.path());
+  RunOnce(*again, env2);
+  EXPECT_NE(env2.console.find("\r\nReading Data from ZEP.DAT..."), std::string::npos);
+  EXPECT_EQ(again->initfile, 0);
+  EXPECT_EQ(ReadFile(dir / "ZEP.DAT"), first);
+}
+
+TEST(Program, ConsoleOnStderrBannerOnStdoutPlainLines) {
+  TempDir dir;
+  auto r = RunProgram(dir.path(), {});
+  EXPECT_EQ(r.status, kExitStopped);
+  EXPECT_EQ(r.out, "Zeprolinewatcher - Version 1.10");
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.back(), '\n');
+  EXPECT_NE(r.err.find("\nGTPATH not found!  Terminating ZEP!.\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zep

@@ -1,0 +1,57 @@
+#include "platform/env.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "support/test_env.h"
+
+namespace zep {
+namespace {
+
+using testing::TempDir;
+using testing::TestEnv;
+using testing::WriteFile;
+
+TEST(MapPath, DosDriveThroughItsVariableCaseBlind) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  WriteFile(dir / "drive/gt/Routing.bbs", "x");
+  WriteFile(dir / "drive/gt/zep.dat", "y");
+  WriteFile(dir / "drive/gt/ZEP.DAT", "y");
+  env.Set("ZEP_DRIVE_C", dir / "drive");
+  std::string real;
+  ASSERT_TRUE(env.MapPath("C:\\GT\\ROUTING.BBS", &real));
+  EXPECT_EQ(real, dir / "drive/gt/Routing.bbs");
+  // An exact match wins over a case-blind one.
+  ASSERT_TRUE(env.MapPath("c:/GT/ZEP.DAT", &real));
+  EXPECT_EQ(real, dir / "drive/gt/ZEP.DAT");
+  // A name that matches nothing is kept as given, for creating.
+  ASSERT_TRUE(env.MapPath("C:\\GT\\NEW.BBS", &real));
+  EXPECT_EQ(real, dir / "drive/gt/NEW.BBS");
+}
+
+TEST(MapPath, RelativeDriveValueAndPosixPaths) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  WriteFile(dir / "d/x/file.txt", "x");
+  env.Set("ZEP_DRIVE_D", "d");
+  std::string real;
+  ASSERT_TRUE(env.MapPath("D:\\X\\FILE.TXT", &real));
+  EXPECT_EQ(real, dir / "d/x/file.txt");
+  ASSERT_TRUE(env.MapPath((dir.path() + "/D/X/FILE.TXT").c_str(), &real));
+  EXPECT_EQ(real, dir / "d/x/file.txt");
+  ASSERT_TRUE(env.MapPath("D\\X\\FILE.TXT", &real));
+  EXPECT_EQ(real, dir / "d/x/file.txt");
+}
+
+TEST(MapPath, UnmappedDriveHasNoFilesAndIsSaidOnce) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  EXPECT_FALSE(FileExists(env, "E:\\GT\\GT.CNF"));
+  EXPECT_FALSE(FileExists(env, "e:\\GT\\ROUTING.BBS"));
+  EXPECT_EQ(env.console,
+            "\r\nDrive E: is not mapped: set ZEP_DRIVE_E to the directory that stands for E:");
+}
+
+}  // namespace
+}  // namespace zep

@@ -1,0 +1,131 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/test_env.h"
+
+namespace zep {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::TestEnv;
+using testing::WriteFile;
+
+// Every line GetLine gives for `bytes` with a buffer of `size` bytes.
+std::vector<std::string> Lines(const std::string& bytes, int size) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  WriteFile(dir / "f.txt", bytes);
+  FileReader in;
+  EXPECT_TRUE(in.Open(env, "f.txt"));
+  std::vector<std::string> out;
+  std::vector<char> buf(static_cast<std::size_t>(size));
+  while (in.GetLine(buf.data(), size)) out.emplace_back(buf.data());
+  EXPECT_FALSE(in.Failed());
+  return out;
+}
+
+TEST(TextReading, DosTextModeAsFgetsFillsABuffer) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int size;
+    V lines;
+  } cases[] = {
+      {"crlf reads as lf", "AB\r\nCD\r\n", 80, V{"AB\n", "CD\n"}},
+      {"lone cr stays", "A\rB\n", 80, V{"A\rB\n"}},
+      {"last line without end", "AB\nCD", 80, V{"AB\n", "CD"}},
+      {"ctrl-z ends the file", "AB\r\n\x1a"
+                                     "CD\r\n", 80, V{"AB\n"}},
+      {"ctrl-z inside a line", "AB\x1a" "CD", 80, V{"AB"}},
+      {"long line in pieces", "ABCDEFG\n", 4, V{"ABC", "DEF", "G\n"}},
+      {"line end fits exactly", "ABC\n", 5, V{"ABC\n"}},
+      {"line end in next piece", "ABC\nD", 4, V{"ABC", "\n", "D"}},
+      {"empty file", "", 80, V{}},
+      {"nul bytes kept", std::string("A\0B\n", 4), 80, V{"A"}},
+      {"trailing cr", "AB\r", 80, V{"AB\r"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Lines(c.bytes, c.size), c.lines) << c.name;
+}
+
+TEST(TextReading, CrLfAcrossTheReadBuffer) {
+  // A CR at the very end of the 64 KiB read buffer with its LF after it.
+  std::string line(65535, 'x');
+  auto lines = Lines(line + "\r\nEND\r\n", 70000);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], line + "\n");
+  EXPECT_EQ(lines[1], "END\n");
+}
+
+TEST(TextReading, DirectoryIsNoFile) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  testing::MakeDirs(dir / "D");
+  FileReader in;
+  EXPECT_FALSE(in.Open(env, "D"));
+  EXPECT_TRUE(FileExists(env, "D"));
+  EXPECT_FALSE(IsRegularFile(env, "D"));
+}
+
+TEST(TextWriting, LfStoredAsCrLfAndFileReplacedWhole) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  WriteFile(dir / "R.TXT", "old");
+  FileWriter out;
+  ASSERT_TRUE(out.Create(env, "R.TXT", FileWriter::Mode::kText));
+  out.Print("\r\nA %d\n", 1);
+  EXPECT_EQ(ReadFile(dir / "R.TXT"), "old");  // not replaced before Commit
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(ReadFile(dir / "R.TXT"), "\r\r\nA 1\r\n");
+}
+
+TEST(TextWriting, DiscardKeepsTheOldFile) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  WriteFile(dir / "R.TXT", "old");
+  {
+    FileWriter out;
+    ASSERT_TRUE(out.Create(env, "R.TXT", FileWriter::Mode::kBinary));
+    out.Write("new", 3);
+  }
+  EXPECT_EQ(ReadFile(dir / "R.TXT"), "old");
+  // No temporary file is left behind.
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(TextWriting, MissingDirectoryAndReadOnlyFileFail) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  FileWriter out;
+  EXPECT_FALSE(out.Create(env, "NODIR/R.TXT", FileWriter::Mode::kText));
+  EXPECT_NE(out.Reason().find("No such file"), std::string::npos) << out.Reason();
+  WriteFile(dir / "RO.TXT", "keep");
+  chmod((dir / "RO.TXT").c_str(), 0444);
+  FileWriter ro;
+  EXPECT_FALSE(ro.Create(env, "RO.TXT", FileWriter::Mode::kText));
+  EXPECT_EQ(ReadFile(dir / "RO.TXT"), "keep");
+}
+
+TEST(TextWriting, BinaryKeepsBytes) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  FileWriter out;
+  ASSERT_TRUE(out.Create(env, "B.DAT", FileWriter::Mode::kBinary));
+  out.Write("a\nb\r", 4);
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(ReadFile(dir / "B.DAT"), "a\nb\r");
+}
+
+}  // namespace
+}  // namespace zep

@@ -1,0 +1,79 @@
+// What the tests run ZEP with: a real temporary directory, a fixed clock, a
+// captured console and environment variables of the test's own.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "platform/env.h"
+
+namespace zep::testing {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // path() + "/" + rel
+  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+
+ private:
+  std::string path_;
+};
+
+// Writes `bytes` to `path`, making the directories on the way.
+void WriteFile(const std::string& path, const std::string& bytes);
+// The whole file, or "<missing>" when it cannot be read.
+std::string ReadFile(const std::string& path);
+bool PathExists(const std::string& path);
+void MakeDirs(const std::string& path);
+
+class TestEnv : public Env {
+ public:
+  // StartDir() is `start_dir`; nothing is set in the environment.
+  explicit TestEnv(std::string start_dir);
+
+  void Set(const std::string& name, const std::string& value) { vars_[name] = value; }
+  void Unset(const std::string& name) { vars_.erase(name); }
+
+  DateTime clock;           // what Now() returns
+  std::string console;      // every console message, as written
+  std::string banner;       // what went to standard output
+  int clears = 0;
+  bool window_open = false;
+
+  const char* GetEnv(const char* name) override;
+  DateTime Now() override { return clock; }
+  std::string StartDir() override { return start_dir_; }
+  void ClearScreen() override { ++clears; }
+  void WriteBanner(std::string_view text) override { banner.append(text); }
+  void OpenWindow() override { window_open = true; }
+  void WriteConsole(std::string_view text) override { console.append(text); }
+  void Flush() override {}
+
+ private:
+  std::string start_dir_;
+  std::map<std::string, std::string> vars_;
+};
+
+// A fresh run state on the heap (it is too large for a test's stack).
+inline std::unique_ptr<RunState> FreshState() { return std::make_unique<RunState>(); }
+
+// Runs the zep program with `args`, in `dir`, with exactly the environment
+// `env_vars` (plus PATH); returns the exit status and fills stdout/stderr.
+struct ProgramResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
+                         const std::vector<std::string>& args = {});
+
+}  // namespace zep::testing
