@@ -20,6 +20,11 @@ void CheckOptions(RunState& rs, Env& env, char* option);
 // Second option pass: "/I:", "/M:", "/D:", "/B:".
 void CheckOptions2(RunState& rs, Env& env, char* option);
 
+// Removes the first `Num` characters of `option` in place and turns the rest
+// to upper case (a to z only). With `Num` at or past the end of the text the
+// text becomes empty.
+void Strip(int Num, char* option);
+
 // Tests the required input files, reports each missing one, and sets
 // FileChecks to 1 if any is missing.
 void CheckFileAccess(RunState& rs, Env& env);
