@@ -22,7 +22,7 @@ std::string Records(int n) {
   std::string file;
   for (int i = 0; i < n; ++i) {
     Data d{};
-    std::memset(&d, 'q', sizeof d);
+    std::memset(static_cast<void*>(&d), 'q', sizeof d);
     std::snprintf(d.EchoID, sizeof d.EchoID, i == 0 ? "12-01" : "E12/%03d", i);
     std::strcpy(d.EchoDay, "1201");
     std::strcpy(d.EchoName, "DESC");
