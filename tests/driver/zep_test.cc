@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/run_lock.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -82,6 +86,30 @@ TEST(Program, ConsoleOnStderrBannerOnStdoutPlainLines) {
   ASSERT_FALSE(r.err.empty());
   EXPECT_EQ(r.err.back(), '\n');
   EXPECT_NE(r.err.find("\nGTPATH not found!  Terminating ZEP!.\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zep
+
+namespace zep {
+namespace {
+
+TEST(RunZep, SecondRunWaitsForTheFirst) {
+  testing::TempDir dir;
+  testing::TestEnv env(dir.path());
+  env.Set("GTPATH", dir.path());
+  RunLock other;
+  ASSERT_TRUE(other.TryAcquire(env, "ZEP.LCK"));
+  std::thread release([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.Release();
+  });
+  auto rs = testing::FreshState();
+  RunOnce(*rs, env);
+  release.join();
+  EXPECT_NE(env.console.find("\r\nAnother ZEP run is working on this host; waiting for it to finish..."),
+            std::string::npos);
+  EXPECT_TRUE(testing::PathExists(dir / "ZEP.DAT"));
 }
 
 }  // namespace
