@@ -13,6 +13,7 @@ using testing::ReadFile;
 using testing::RunProgram;
 using testing::TempDir;
 using testing::TestEnv;
+using testing::WriteFile;
 
 int RunOnce(RunState& rs, TestEnv& env, std::vector<std::string> words = {}) {
   std::vector<char*> args;
@@ -59,8 +60,8 @@ TEST(RunZep, FirstRunCreatesTheTableAndTheNextLoadsIt) {
   TempDir dir;
   TestEnv env(dir.path());
   env.Set("GTPATH", dir.path());
+  for (const char* name : {"ROUTING.BBS", "ECHOLIST.BBS", "GBAG.LOG"}) WriteFile(dir / name, "");
   auto rs = FreshState();
-  // Until the host directory is settled, ZEP.DAT lives where the run starts.
   RunOnce(*rs, env);
   std::string first = ReadFile(dir / "ZEP.DAT");
   EXPECT_EQ(first.size(), 91u);
