@@ -98,9 +98,11 @@ namespace {
 TEST(RunZep, SecondRunWaitsForTheFirst) {
   testing::TempDir dir;
   testing::TestEnv env(dir.path());
-  env.Set("GTPATH", dir.path());
+  env.Set("ZEP_DRIVE_C", dir.path());
+  env.Set("GTPATH", "C:\\GT");
+  for (const char* f : {"GT/ROUTING.BBS", "GT/ECHOLIST.BBS", "GT/GBAG.LOG"}) testing::WriteFile(dir / f, "");
   RunLock other;
-  ASSERT_TRUE(other.TryAcquire(env, "ZEP.LCK"));
+  ASSERT_TRUE(other.TryAcquire(env, "C:\\GT\\ZEP.LCK"));
   std::thread release([&other] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     other.Release();
@@ -110,7 +112,7 @@ TEST(RunZep, SecondRunWaitsForTheFirst) {
   release.join();
   EXPECT_NE(env.console.find("\r\nAnother ZEP run is working on this host; waiting for it to finish..."),
             std::string::npos);
-  EXPECT_TRUE(testing::PathExists(dir / "ZEP.DAT"));
+  EXPECT_TRUE(testing::PathExists(dir / "GT/ZEP.DAT"));
 }
 
 }  // namespace
