@@ -1,0 +1,200 @@
+// Faults while ZEP writes: a file-size limit, a full disk and kills at
+// random moments. Whatever happens, ZEP.DAT is the old table or the new one,
+// whole, and a run that could not write says so and ends with status 2.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "driver/zep.h"
+#include "echotable/data_file.h"
+#include "support/test_env.h"
+#include "support/test_host.h"
+
+namespace zep {
+namespace {
+
+using testing::HostShape;
+using testing::ProgramResult;
+using testing::ReadFile;
+using testing::StartedProgram;
+using testing::TempDir;
+using testing::TestHost;
+using testing::WriteFile;
+
+// Loads a ZEP.DAT image the way a run does; the number of records, or -1
+// when the run would refuse it.
+int LoadedRecords(const std::string& image) {
+  TempDir dir;
+  WriteFile(dir / "ZEP.DAT", image);
+  testing::TestEnv env(dir.path());
+  auto rs = testing::FreshState();
+  return GetData(*rs, env) == LoadResult::kLoaded ? rs->s1 : -1;
+}
+
+ProgramResult RunOn(const TestHost& host, const std::string& out_dir, long long limit = -1) {
+  StartedProgram zep(host.Gt(""), host.Vars(), out_dir, limit);
+  return zep.Wait();
+}
+
+// A host whose first run has made its table; the log then gains days, so
+// that the next run makes a different table.
+struct HostWithTable {
+  explicit HostWithTable(HostShape shape) {
+    HostShape first = shape;
+    first.log_days = shape.log_days - 1;
+    host.Write(first);
+    EXPECT_EQ(RunOn(host, out.path()).status, kExitOk);
+    old_table = ReadFile(host.Gt("ZEP.DAT"));
+    host.Write(shape);
+  }
+  TestHost host;
+  TempDir out;
+  std::string old_table;
+};
+
+TEST(WriteFaults, FileSizeLimitWhileSavingTheTableKeepsTheOldOneWhole) {
+  HostShape shape;
+  shape.echos = 60;  // a table of 61 records: 5551 bytes
+  HostWithTable h(shape);
+  ASSERT_EQ(h.old_table.size(), 61u * 91u);
+
+  ProgramResult r = RunOn(h.host, h.out.path(), 4096);
+  EXPECT_EQ(r.status, kExitWriteFault) << r.err;
+  EXPECT_EQ(ReadFile(h.host.Gt("ZEP.DAT")), h.old_table);
+  EXPECT_NE(r.err.find("ERROR! Cannot write"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ZEP.DAT (write error: File too large); the previous ZEP.DAT is kept."),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(h.host.Leftovers().empty());
+
+  // Without the limit the next run saves its table as usual.
+  EXPECT_EQ(RunOn(h.host, h.out.path()).status, kExitOk);
+  EXPECT_EQ(LoadedRecords(ReadFile(h.host.Gt("ZEP.DAT"))), 61);
+}
+
+// Runs zep on `host` with the host directory on a small memory file system
+// of its own, filled up before the run. The child process that does it gets
+// a mount namespace of its own, so nothing else sees the mount. Returns the
+// program's status, or -1 when this machine cannot mount one (the caller
+// skips), and copies ZEP.DAT and the console out of it.
+int RunOnFullDisk(const TestHost& host, const std::string& out_dir, std::string* table,
+                  std::string* console) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(host.Gt(""))) {
+    files[e.path().filename().string()] = ReadFile(e.path().string());
+  }
+  const std::string gt = host.Gt("");
+  const std::string table_copy = out_dir + "/table";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0) _exit(77);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+    if (mount("zep-test", gt.c_str(), "tmpfs", 0, "size=256k") != 0) _exit(77);
+    for (const auto& [name, bytes] : files) WriteFile(gt + "/" + name, bytes);
+    // Fill what is left.
+    int fd = open((gt + "/FILLER").c_str(), O_WRONLY | O_CREAT, 0600);
+    static char block[4096];
+    while (write(fd, block, sizeof block) > 0) {
+    }
+    while (write(fd, block, 1) > 0) {
+    }
+    close(fd);
+    StartedProgram zep(gt, host.Vars(), out_dir);
+    ProgramResult r = zep.Wait();
+    WriteFile(table_copy, ReadFile(gt + "/ZEP.DAT"));
+    _exit(r.status);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 77) return -1;
+  *table = ReadFile(table_copy);
+  *console = ReadFile(out_dir + "/.zep-test-stderr");
+  return WEXITSTATUS(status);
+}
+
+TEST(WriteFaults, FullDiskWhileWritingKeepsTheOldTableWhole) {
+  HostShape shape;
+  shape.echos = 60;
+  HostWithTable h(shape);
+  std::string table, console;
+  int status = RunOnFullDisk(h.host, h.out.path(), &table, &console);
+  if (status < 0) GTEST_SKIP() << "this machine cannot mount a small file system for the test";
+  EXPECT_EQ(status, kExitWriteFault) << console;
+  EXPECT_EQ(table, h.old_table);
+  EXPECT_NE(console.find("ZEP.DAT (write error: No space left on device); the previous ZEP.DAT is kept."),
+            std::string::npos)
+      << console;
+}
+
+// zep killed at random moments of runs over a large host: every ZEP.DAT left
+// behind loads and is the old table or the new one.
+TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
+  HostShape shape;
+  shape.echos = 299;
+  shape.log_days = 28;
+  shape.packets_per_day = 400;
+  shape.mail_files = 1000;
+  HostWithTable h(shape);
+
+  // The new table, and how long a whole run takes.
+  double longest = 0;
+  std::string new_table;
+  for (int i = 0; i < 3; ++i) {
+    WriteFile(h.host.Gt("ZEP.DAT"), h.old_table);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunOn(h.host, h.out.path()).status, kExitOk);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    longest = std::max(longest, took.count());
+    std::string made = ReadFile(h.host.Gt("ZEP.DAT"));
+    if (i > 0) ASSERT_EQ(made, new_table) << "a run on the same host made another table";
+    new_table = made;
+  }
+  ASSERT_NE(new_table, h.old_table);
+  ASSERT_EQ(LoadedRecords(h.old_table), 300);
+  ASSERT_EQ(LoadedRecords(new_table), 300);
+
+  constexpr int kKills = 200;
+  std::mt19937 random(20240607);
+  std::uniform_real_distribution<double> moment(0.0, longest * 1.1);
+  int killed = 0, left_old = 0, left_new = 0, leftovers = 0;
+  for (int i = 0; i < kKills; ++i) {
+    WriteFile(h.host.Gt("ZEP.DAT"), h.old_table);
+    StartedProgram zep(h.host.Gt(""), h.host.Vars(), h.out.path());
+    std::this_thread::sleep_for(std::chrono::duration<double>(moment(random)));
+    zep.Kill();
+    ProgramResult r = zep.Wait();
+    if (r.status == 128 + SIGKILL) {
+      ++killed;
+    } else {
+      ASSERT_EQ(r.status, kExitOk) << r.err;
+    }
+    std::string left = ReadFile(h.host.Gt("ZEP.DAT"));
+    ASSERT_TRUE(left == h.old_table || left == new_table) << "kill " << i << ": a table of "
+                                                          << left.size() << " bytes";
+    ASSERT_EQ(LoadedRecords(left), 300);
+    (left == h.old_table ? left_old : left_new)++;
+    for (const std::string& name : h.host.Leftovers()) {
+      ++leftovers;
+      std::filesystem::remove(h.host.Gt(name));
+    }
+  }
+  std::printf("[ figures  ] %d runs, %d killed (run time %.0f ms): %d left the old table, %d the "
+              "new one, %d unfinished new files left beside them, 0 tables lost\n",
+              kKills, killed, longest * 1000, left_old, left_new, leftovers);
+  EXPECT_GT(killed, kKills / 2);
+}
+
+}  // namespace
+}  // namespace zep
