@@ -83,14 +83,18 @@ void RoutInstBreakdown(const char* getline, int16_t& EndCheck, RoutList& list) {
   }
 }
 
-void RoutInstCheck(RunState& rs, Env& env) {
+WalkResult RoutInstRead(RunState& rs, Env& env, RoutList& list) {
   int16_t EndCheck = 1;
+  return RoutingFileWalk(rs, env, rs.RoutInstFile, [&](const char* line) {
+    RoutInstBreakdown(line, EndCheck, list);
+  });
+}
+
+void RoutInstCheck(RunState& rs, Env& env) {
   auto list = std::make_unique<RoutList>();
   if (rs.initfile == 1) env.Say("\r\nZEP.DAT not found.  Initializing file...");
   env.Say("\r\nChecking Routing Instructions in %s...", rs.RoutInstFile);
-  WalkResult walk = RoutingFileWalk(rs, env, rs.RoutInstFile, [&](const char* line) {
-    RoutInstBreakdown(line, EndCheck, *list);
-  });
+  WalkResult walk = RoutInstRead(rs, env, *list);
   if (walk != WalkResult::kWhole) rs.KeepEchos = 1;
   if (walk == WalkResult::kUnopened) return;
   if (list->LeftOut[0] != '\0') {

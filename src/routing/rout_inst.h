@@ -31,6 +31,11 @@ struct RoutList {
 // cannot be opened at all the duplicate check and the update do not run.
 void RoutInstCheck(RunState& rs, Env& env);
 
+// Reads the routing instructions section of RoutInstFile, with its include
+// files, into `list` (which starts empty): the routing file walk with
+// RoutInstBreakdown as its line reader.
+WalkResult RoutInstRead(RunState& rs, Env& env, RoutList& list);
+
 // Takes one line of the routing file apart. A line with the tokens ROUTING
 // INSTRUCTIONS opens the section (EndCheck 0), a line whose first token is
 // END closes it (EndCheck 1), both ignoring case. Inside the section a line
