@@ -72,7 +72,7 @@ TEST(WriteFaults, FileSizeLimitWhileSavingTheTableKeepsTheOldOneWhole) {
 
   ProgramResult r = RunOn(h.host, h.out.path(), 4096);
   EXPECT_EQ(r.status, kExitWriteFault) << r.err;
-  EXPECT_EQ(ReadFile(h.host.Gt("ZEP.DAT")), h.old_table);
+  EXPECT_TRUE(ReadFile(h.host.Gt("ZEP.DAT")) == h.old_table);
   EXPECT_NE(r.err.find("ERROR! Cannot write"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("ZEP.DAT (write error: File too large); the previous ZEP.DAT is kept."),
             std::string::npos)
@@ -132,7 +132,7 @@ TEST(WriteFaults, FullDiskWhileWritingKeepsTheOldTableWhole) {
   int status = RunOnFullDisk(h.host, h.out.path(), &table, &console);
   if (status < 0) GTEST_SKIP() << "this machine cannot mount a small file system for the test";
   EXPECT_EQ(status, kExitWriteFault) << console;
-  EXPECT_EQ(table, h.old_table);
+  EXPECT_TRUE(table == h.old_table);
   EXPECT_NE(console.find("ZEP.DAT (write error: No space left on device); the previous ZEP.DAT is kept."),
             std::string::npos)
       << console;
@@ -158,10 +158,10 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     longest = std::max(longest, took.count());
     std::string made = ReadFile(h.host.Gt("ZEP.DAT"));
-    if (i > 0) ASSERT_EQ(made, new_table) << "a run on the same host made another table";
+    if (i > 0) ASSERT_TRUE(made == new_table) << "a run on the same host made another table";
     new_table = made;
   }
-  ASSERT_NE(new_table, h.old_table);
+  ASSERT_TRUE(new_table != h.old_table) << "the host's new log day changed nothing";
   ASSERT_EQ(LoadedRecords(h.old_table), 300);
   ASSERT_EQ(LoadedRecords(new_table), 300);
 

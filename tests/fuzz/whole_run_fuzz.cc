@@ -44,6 +44,7 @@ void MakeMailin(const FuzzHost& host, const std::string& part) {
     std::erase(name, '\0');
     if (name.size() > 200) name.resize(200);
     if (name.empty() || name == "." || name == "..") continue;
+    if (name.rfind(".zep-new-", 0) == 0) continue;  // kept for ZEP's unfinished files
     if (dir) {
       testing::MakeDirs(host.Mailin(name));
     } else {

@@ -1,0 +1,114 @@
+// The routing file walk with both section readers, then the echo table
+// update, on a routing file from the input. The input is cut at lines "##"
+// into ROUTING.BBS, MORE.RTE (in the host directory) and CUR.RTE (in the
+// directory the run starts in), so that include lines find files of the
+// fuzzer's own host. The table begins with three echos.
+//
+// Checked: everything stays in its bounds; the table is sorted and holds
+// each echo once; every routed echo has a record while the table has room;
+// a record survives exactly when a routing line names it, or when the
+// routing instructions could not be read whole (then every record stays);
+// RoutDat holds every pair of entries for one echo, up to its capacity.
+#include <cstring>
+
+#include "echotable/echo_sort.h"
+#include "fuzz_host.h"
+#include "platform/fixed_text.h"
+#include "routing/mess_dist.h"
+#include "routing/rout_inst.h"
+#include "routing/rout_update.h"
+
+namespace zep::fuzz {
+namespace {
+
+void Echo(RunState& rs, const char* id, const char* source) {
+  Data& d = rs.EchoData[rs.s1++];
+  SetText(d.EchoID, id);
+  SetText(d.EchoDay, "1130");
+  SetText(d.EchoName, "AN ECHO");
+  SetText(d.Source, source);
+  SetText(d.sysop, "SYSOP");
+  SetText(d.NetNode, "1/100");
+  d.NoDays = 3;
+}
+
+void Table(RunState& rs) {
+  SetText(rs.gtpath, "C:\\GT\\");
+  SetText(rs.RoutInstFile, "C:\\GT\\ROUTING.BBS");
+  SetText(rs.MessDistFile, "C:\\GT\\ROUTING.BBS");
+  SetText(rs.EchoData[0].EchoID, "11-30");
+  rs.s1 = 1;
+  Echo(rs, "E07/002", "SPONSOR");
+  Echo(rs, "E12/345", "123/456");
+  Echo(rs, "E40/101", "222/333");
+}
+
+bool Holds(const RunState& rs, const char* id) {
+  int pos = 0, found = 0;
+  bSearch(rs, id, &pos, &found);
+  return found == 1;
+}
+
+}  // namespace
+}  // namespace zep::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace zep;
+  using namespace zep::fuzz;
+  FuzzHost& host = FuzzHost::Get();
+  host.Clear();
+  std::vector<std::string> parts = SplitParts(data, size, 3);
+  testing::WriteFile(host.Gt("ROUTING.BBS"), Confine(parts[0]));
+  testing::WriteFile(host.Gt("MORE.RTE"), parts[1]);
+  testing::WriteFile(host.Root("CUR.RTE"), parts[2]);
+  auto env = host.MakeEnv();
+
+  // The routing list as the reader sees it.
+  auto probe = testing::FreshState();
+  Table(*probe);
+  auto list = std::make_unique<RoutList>();
+  WalkResult walk = RoutInstRead(*probe, *env, *list);
+  FUZZ_CHECK(list->count >= 0 && list->count <= kRoutListSize);
+  for (int i = 0; i < list->count; ++i) {
+    FUZZ_CHECK(strnlen(list->RoutInst[i], 8) < 8 && strnlen(list->Source[i], 8) < 8);
+    FUZZ_CHECK(list->RoutInst[i][0] == 'E' && list->RoutInst[i][3] == '/');
+    FUZZ_CHECK(list->Sponsor[i] == 0 || list->Sponsor[i] == 1);
+    FUZZ_CHECK((list->Sponsor[i] == 1) == (std::strcmp(list->Source[i], "SPONSOR") == 0));
+  }
+  long pairs = 0;
+  for (int i = 0; i < list->count; ++i) {
+    for (int j = i + 1; j < list->count; ++j) {
+      pairs += KeyCompare(list->RoutInst[i], list->RoutInst[j]) == 0;
+    }
+  }
+
+  // The phases, in the order of a run.
+  auto rs = testing::FreshState();
+  Table(*rs);
+  RoutInstCheck(*rs, *env);
+  SetFalse(*rs, *env);
+  DeleteOldEchos(*rs, *env);
+  sSort(*rs);
+  MessDistCheck(*rs, *env);
+  CheckState(*rs);
+  CheckSorted(*rs);
+  for (int i = 1; i + 1 < rs->s1; ++i) {
+    FUZZ_CHECK(KeyCompare(rs->EchoData[i].EchoID, rs->EchoData[i + 1].EchoID) != 0);
+  }
+
+  const bool whole = walk == WalkResult::kWhole && list->LeftOut[0] == '\0';
+  FUZZ_CHECK(rs->KeepEchos == (whole ? 0 : 1));
+  if (walk != WalkResult::kUnopened) {
+    FUZZ_CHECK(rs->e1 == (pairs < kRoutDatSize ? pairs : kRoutDatSize));
+    if (rs->s1 < kMaxRecords) {
+      for (int i = 0; i < list->count; ++i) FUZZ_CHECK(Holds(*rs, list->RoutInst[i]));
+    }
+  }
+  for (const char* id : {"E07/002", "E12/345", "E40/101"}) {
+    bool routed = false;
+    for (int i = 0; i < list->count; ++i) routed = routed || KeyCompare(list->RoutInst[i], id) == 0;
+    FUZZ_CHECK(Holds(*rs, id) == (routed || !whole));
+  }
+  for (int i = 1; i < rs->s1; ++i) FUZZ_CHECK(rs->EchoData[i].RoutCheck == 1 || !whole);
+  return 0;
+}
