@@ -78,6 +78,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args) {
         break;
       case LoadResult::kTooLarge:
       case LoadResult::kUnreadable:
+      case LoadResult::kNotATable:
         return kExitStopped;
     }
   }

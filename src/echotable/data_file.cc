@@ -1,5 +1,6 @@
 #include "echotable/data_file.h"
 
+#include "echotable/echo_sort.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 
@@ -57,8 +58,24 @@ LoadResult GetData(RunState& rs, Env& env) {
     env.Say("\r\nWARNING! %d text fields of %s had no end; each was ended at its width.", repaired,
             rs.gtfile);
   }
+  // Every table ZEP saves begins with the stamp, whose date is empty or
+  // begins with a digit; saving over anything else would lose it.
+  const char first = rs.EchoData[0].EchoID[0];
+  if (first != '\0' && !(first >= '0' && first <= '9')) {
+    env.Say("\r\nERROR! %s does not begin with the last-run stamp: it is no ZEP table. ZEP "
+            "Terminated.",
+            rs.gtfile);
+    return LoadResult::kNotATable;
+  }
   rs.s1 = static_cast<int16_t>(count);
   for (int i = 1; i < rs.s1; ++i) rs.EchoData[i].RoutCheck = 0;
+  for (int i = 1; i + 1 < rs.s1; ++i) {
+    if (KeyCompare(rs.EchoData[i].EchoID, rs.EchoData[i + 1].EchoID) > 0) {
+      env.Say("\r\nWARNING! %s was not in order of echo ID; it is sorted.", rs.gtfile);
+      sSort(rs);
+      break;
+    }
+  }
   return LoadResult::kLoaded;
 }
 

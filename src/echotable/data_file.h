@@ -12,14 +12,18 @@ enum class LoadResult {
   kNoRecord,    // the file holds no whole record: treat it as missing
   kTooLarge,    // more than the table holds: the run must not go on
   kUnreadable,  // it exists but cannot be read: the run must not go on
+  kNotATable,   // record 0 is no last-run stamp: the run must not go on
 };
 
 // Loads gtpath + "ZEP.DAT" into EchoData from record 0 on and sets s1 to the
 // number of whole records read (a trailing part record is not counted);
 // RoutCheck becomes 0 in records 1 to s1 - 1. A text field that has no
 // terminator inside its width gets one in its last byte, so that nothing
-// reads past a field. Says on the console what is wrong with a file that
-// cannot be used; s1 is then 0.
+// reads past a field. Echo records out of order of EchoID are sorted (and
+// the console says so), so that every lookup finds them. A file whose
+// record 0 is no last-run stamp (its date neither empty nor beginning with a
+// digit) is no table that ZEP wrote, and is left alone. Says on the console
+// what is wrong with a file that cannot be used; s1 is then 0.
 LoadResult GetData(RunState& rs, Env& env);
 
 // Writes records 0 to s1 - 1 to gtpath + "ZEP.DAT". The new table is written

@@ -46,6 +46,7 @@ bool FileReader::Open(Env& env, const char* path) {
   failed_ = false;
   eof_ = false;
   ctrlz_ = false;
+  zero_lines_ = 0;
   reason_.clear();
   std::string real;
   if (!env.MapPath(path, &real)) {
@@ -165,6 +166,7 @@ bool FileReader::GetLine(char* buf, int size) {
   }
   if (failed_) return false;
   buf[out] = '\0';
+  if (std::strlen(buf) < static_cast<std::size_t>(out)) ++zero_lines_;
   return out > 0;
 }
 

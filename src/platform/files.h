@@ -43,6 +43,10 @@ class FileReader {
   // an error. Returns the number read.
   std::size_t Read(void* dst, std::size_t n);
 
+  // How many of the lines GetLine has given held a zero byte before their
+  // end: a text reader sees such a line only up to its first zero.
+  int ZeroLines() const { return zero_lines_; }
+
   bool Failed() const { return failed_; }
   const std::string& Reason() const { return reason_; }
 
@@ -53,6 +57,7 @@ class FileReader {
   bool eof_ = false;     // no more bytes from the file
   bool ctrlz_ = false;   // a Ctrl-Z ended the text
   bool failed_ = false;
+  int zero_lines_ = 0;
   std::string reason_;
   char* buf_ = nullptr;
   std::size_t pos_ = 0;

@@ -87,6 +87,7 @@ WalkResult RoutInstRead(RunState& rs, Env& env, RoutList& list) {
   int16_t EndCheck = 1;
   return RoutingFileWalk(rs, env, rs.RoutInstFile, [&](const char* line) {
     RoutInstBreakdown(line, EndCheck, list);
+    if (EndCheck == 0) list.SectionSeen = true;
   });
 }
 
@@ -97,6 +98,12 @@ void RoutInstCheck(RunState& rs, Env& env) {
   WalkResult walk = RoutInstRead(rs, env, *list);
   if (walk != WalkResult::kWhole) rs.KeepEchos = 1;
   if (walk == WalkResult::kUnopened) return;
+  // A file without the section names no echo because it is no routing file
+  // (or has been emptied), not because the host carries none.
+  if (!list->SectionSeen) {
+    env.Say("\r\nWARNING! %s has no ROUTING INSTRUCTIONS section.", rs.RoutInstFile);
+    rs.KeepEchos = 1;
+  }
   if (list->LeftOut[0] != '\0') {
     env.Say("\r\nERROR! The routing instructions name more than %d echos: %s and the echos "
             "after it are left out.",

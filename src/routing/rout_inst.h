@@ -21,14 +21,18 @@ struct RoutList {
   int16_t count = 0;
   // The first echo ID that did not fit in the list; empty while all fit.
   string8 LeftOut = {};
+  // True once a ROUTING INSTRUCTIONS header has been read.
+  bool SectionSeen = false;
 };
 
 // The phase: reads the routing instructions section of RoutInstFile (with
 // its include files) into a routing list, then runs RoutInstDupCheck and
-// RoutInstEchoUpdate on it. When the file cannot be read whole, or names
-// more echos than the list holds, KeepEchos is set (and the console says
-// why), so that DeleteOldEchos drops nothing in this run; when the file
-// cannot be opened at all the duplicate check and the update do not run.
+// RoutInstEchoUpdate on it. When the file cannot be read whole, names more
+// echos than the list holds, or has no routing instructions section at all
+// (an empty file, or one that is no routing file), KeepEchos is set (and
+// the console says why), so that DeleteOldEchos drops nothing in this run;
+// when the file cannot be opened at all the duplicate check and the update
+// do not run.
 void RoutInstCheck(RunState& rs, Env& env);
 
 // Reads the routing instructions section of RoutInstFile, with its include

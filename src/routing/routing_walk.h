@@ -25,9 +25,12 @@ constexpr int kRoutingLineSize = 180;
 //    skipped silently.
 // A file that cannot be opened, or whose read fails (the walk of that file
 // then ends), is named on the console; the walk goes on with what is left.
+// So is a file with lines that hold zero bytes (each is read up to its
+// first zero).
 enum class WalkResult {
   kWhole,     // every line of the file and of its include files was read
-  kPartial,   // an include file could not be opened, or a read failed
+  kPartial,   // an include file could not be opened, a read failed, or
+              // a line held a zero byte
   kUnopened,  // the file itself could not be opened: nothing was read
 };
 WalkResult RoutingFileWalk(RunState& rs, Env& env, const char* path,

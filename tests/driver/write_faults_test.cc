@@ -158,7 +158,9 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     longest = std::max(longest, took.count());
     std::string made = ReadFile(h.host.Gt("ZEP.DAT"));
-    if (i > 0) ASSERT_TRUE(made == new_table) << "a run on the same host made another table";
+    if (i > 0) {
+      ASSERT_TRUE(made == new_table) << "a run on the same host made another table";
+    }
     new_table = made;
   }
   ASSERT_TRUE(new_table != h.old_table) << "the host's new log day changed nothing";

@@ -102,6 +102,48 @@ TEST_F(DataFileTest, UnterminatedTextsAreEndedAtTheirWidth) {
   EXPECT_STREQ(rs->EchoData[1].EchoID, "EEEEEEE");
 }
 
+TEST_F(DataFileTest, FileThatDoesNotBeginWithTheStampIsLeftAlone) {
+  // A stamp date is empty or begins with a digit ("00-00" in a new table).
+  for (const char* date : {"", "00-00", "3-07"}) {
+    std::string file = Records(3);
+    std::memset(&file[2], 0, 8);
+    std::memcpy(&file[2], date, std::strlen(date));
+    WriteFile(dir / "ZEP.DAT", file);
+    rs = FreshState();
+    EXPECT_EQ(GetData(*rs, env), LoadResult::kLoaded) << date;
+  }
+  for (const char* date : {"E12/001", "zzzzzzz", "\xff"}) {
+    std::string file = Records(3);
+    std::memcpy(&file[2], date, std::strlen(date));
+    WriteFile(dir / "ZEP.DAT", file);
+    rs = FreshState();
+    env.console.clear();
+    EXPECT_EQ(GetData(*rs, env), LoadResult::kNotATable) << date;
+    EXPECT_EQ(rs->s1, 0);
+    EXPECT_NE(env.console.find("ZEP.DAT does not begin with the last-run stamp: it is no ZEP "
+                               "table. ZEP Terminated."),
+              std::string::npos);
+  }
+}
+
+TEST_F(DataFileTest, TableOutOfOrderIsSortedSoThatLookupsFindEveryRecord) {
+  std::string file = Records(4);
+  file.replace(kRecordSize, kRecordSize, Records(4).substr(3 * kRecordSize, kRecordSize));
+  file.replace(3 * kRecordSize, kRecordSize, Records(2).substr(kRecordSize, kRecordSize));
+  WriteFile(dir / "ZEP.DAT", file);  // E12/003, E12/002, E12/001
+  ASSERT_EQ(GetData(*rs, env), LoadResult::kLoaded);
+  EXPECT_STREQ(rs->EchoData[1].EchoID, "E12/001");
+  EXPECT_STREQ(rs->EchoData[3].EchoID, "E12/003");
+  EXPECT_EQ(int{rs->EchoData[1].NoDays}, 3);  // whole records moved
+  EXPECT_NE(env.console.find("WARNING! ZEP.DAT was not in order of echo ID; it is sorted."),
+            std::string::npos);
+  env.console.clear();
+  WriteFile(dir / "ZEP.DAT", Records(4));
+  rs = FreshState();
+  ASSERT_EQ(GetData(*rs, env), LoadResult::kLoaded);
+  EXPECT_EQ(env.console.find("WARNING!"), std::string::npos);
+}
+
 TEST_F(DataFileTest, FailedSaveKeepsTheOldFile) {
   WriteFile(dir / "ZEP.DAT", Records(3));
   SetText(rs->gtpath, "NODIR/");

@@ -1,7 +1,8 @@
 // The ZEP.DAT load on any bytes. A load takes every whole record (at most
 // the 300 of the table) or refuses the file with a reason; it ends every text
-// inside its field and changes no other byte but RoutCheck; and the table it
-// took saves and loads again to the very same records.
+// inside its field, sorts the echo records when they are out of order, and
+// changes no other byte but RoutCheck; and the table it took saves and loads
+// again to the very same records.
 #include <cstring>
 
 #include "echotable/data_file.h"
@@ -62,14 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(whole > static_cast<std::size_t>(kMaxRecords));
       FUZZ_CHECK(env->console.find("more than 300 records") != std::string::npos);
       break;
+    case LoadResult::kNotATable:
+      FUZZ_CHECK(whole >= 1 && whole <= static_cast<std::size_t>(kMaxRecords) && rs->s1 == 0);
+      FUZZ_CHECK(data[2] != 0 && (data[2] < '0' || data[2] > '9'));
+      FUZZ_CHECK(env->console.find("it is no ZEP table") != std::string::npos);
+      break;
     case LoadResult::kUnreadable:
       FUZZ_CHECK(!"an ordinary readable file was refused as unreadable");
   }
   CheckState(*rs);
   if (result != LoadResult::kLoaded) return 0;
-  for (int i = 0; i < rs->s1; ++i) {
-    FUZZ_CHECK(SameAsFile(data + i * kRecordSize, rs->EchoData[i], i > 0));
+  // Record for record as in the file, unless the load had to sort them.
+  if (env->console.find("it is sorted") == std::string::npos) {
+    for (int i = 0; i < rs->s1; ++i) {
+      FUZZ_CHECK(SameAsFile(data + i * kRecordSize, rs->EchoData[i], i > 0));
+    }
   }
+  CheckSorted(*rs);
 
   SaveData(*rs, *env);
   FUZZ_CHECK(rs->WriteFault == 0);

@@ -7,7 +7,8 @@
 // Checked: everything stays in its bounds; the table is sorted and holds
 // each echo once; every routed echo has a record while the table has room;
 // a record survives exactly when a routing line names it, or when the
-// routing instructions could not be read whole (then every record stays);
+// routing instructions could not be read whole or were not there at all
+// (then every record stays);
 // RoutDat holds every pair of entries for one echo, up to its capacity.
 #include <cstring>
 
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(KeyCompare(rs->EchoData[i].EchoID, rs->EchoData[i + 1].EchoID) != 0);
   }
 
-  const bool whole = walk == WalkResult::kWhole && list->LeftOut[0] == '\0';
+  const bool whole = walk == WalkResult::kWhole && list->LeftOut[0] == '\0' && list->SectionSeen;
   FUZZ_CHECK(rs->KeepEchos == (whole ? 0 : 1));
   if (walk != WalkResult::kUnopened) {
     FUZZ_CHECK(rs->e1 == (pairs < kRoutDatSize ? pairs : kRoutDatSize));

@@ -54,6 +54,21 @@ TEST(TextReading, DosTextModeAsFgetsFillsABuffer) {
   for (const Case& c : cases) EXPECT_EQ(Lines(c.bytes, c.size), c.lines) << c.name;
 }
 
+TEST(TextReading, CountsTheLinesThatHoldZeroBytes) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  WriteFile(dir / "f.txt", std::string("A\0B\nCD\n\0\nEF\0", 12));
+  FileReader in;
+  ASSERT_TRUE(in.Open(env, "f.txt"));
+  char buf[80];
+  int lines = 0;
+  while (in.GetLine(buf, sizeof buf)) ++lines;
+  EXPECT_EQ(lines, 4);
+  EXPECT_EQ(in.ZeroLines(), 3);
+  ASSERT_TRUE(in.Open(env, "f.txt"));  // a new file starts from 0
+  EXPECT_EQ(in.ZeroLines(), 0);
+}
+
 TEST(TextReading, CrLfAcrossTheReadBuffer) {
   // A CR at the very end of the 64 KiB read buffer with its LF after it.
   std::string line(65535, 'x');

@@ -213,6 +213,26 @@ TEST(RoutInstCheck, UnreadableFileKeepsEveryEcho) {
   EXPECT_EQ(h.rs->s1, 3);
 }
 
+TEST(RoutInstCheck, FileWithoutTheSectionKeepsEveryEcho) {
+  // An emptied routing file, or one that is no routing file at all.
+  for (const char* text : {"", "MESSAGE DISTRIBUTION\nE12/001\nEND\n", "\x7f\x45\x4c\x46\x02"}) {
+    RoutingHost h;
+    h.Table({"E12/001", "E12/002"});
+    h.Host("ROUTING.BBS", text);
+    RoutInstCheck(*h.rs, h.env);
+    EXPECT_EQ(h.Said("\r\nWARNING! C:\\GT\\ROUTING.BBS has no ROUTING INSTRUCTIONS section."), 1)
+        << h.env.console;
+    EXPECT_EQ(h.rs->KeepEchos, 1);
+  }
+  // A section that names no echo is a host that carries none.
+  RoutingHost h;
+  h.Table({"E12/001"});
+  h.Host("ROUTING.BBS", "ROUTING INSTRUCTIONS\nEND\n");
+  RoutInstCheck(*h.rs, h.env);
+  EXPECT_EQ(h.Said("WARNING!"), 0);
+  EXPECT_EQ(h.rs->KeepEchos, 0);
+}
+
 TEST(RoutInstCheck, UnreadableIncludeKeepsEveryEcho) {
   RoutingHost h;
   h.Table({"E12/001", "E12/002"});

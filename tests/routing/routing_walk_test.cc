@@ -126,6 +126,20 @@ TEST(RoutingFileWalk, ReadErrorEndsTheWalkOfThatFile) {
   EXPECT_EQ(h2.Said("\r\nERROR! Read error in /PROC/SELF/MEM ("), 1) << h2.env.console;
 }
 
+TEST(RoutingFileWalk, LinesWithZeroBytesAreNamedAndMakeTheWalkPartial) {
+  RoutingHost h;
+  h.Host("MORE.RTE", std::string("in\0clude\n", 9));
+  h.Host("ROUTING.BBS", std::string("x\0 E12/001\n$more.rte\nlast\n", 26));
+  Walked w = Walk(h);
+  EXPECT_EQ(w.result, WalkResult::kPartial);
+  EXPECT_EQ(w.lines, (Lines{"x", "in", "last\n"}));
+  EXPECT_EQ(h.Said("\r\nERROR! 1 lines of C:\\GT\\ROUTING.BBS hold zero bytes; each was read only "
+                   "up to its first zero byte."),
+            1)
+      << h.env.console;
+  EXPECT_EQ(h.Said("\r\nERROR! 1 lines of C:\\GT\\MORE.RTE hold zero bytes"), 1) << h.env.console;
+}
+
 TEST(LineToken, WhiteSpaceSeparatesAndMissingTokensAreEmpty) {
   const char* line = "  x\tE12/001  $ 123/456\r\n";
   const char* want[] = {"x", "E12/001", "$", "123/456", "", ""};

@@ -1,0 +1,297 @@
+// Whole runs on hostile hosts: garbage and zero bytes in the input files,
+// endless lines, more echos, duplicates and errors than the lists hold, a
+// crowded MAILIN, host files that cannot be read, a ZEP.DAT of random bytes.
+// Every run ends normally, keeps every record it held (unless the routing
+// file, read whole, drops it), and says on the console what it could not
+// take. Under the sanitizers, nothing is written past a field.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/zep.h"
+#include "echotable/data_file.h"
+#include "echotable/echo_record.h"
+#include "platform/fixed_text.h"
+#include "support/test_env.h"
+#include "support/test_host.h"
+
+namespace zep {
+namespace {
+
+using testing::FreshState;
+using testing::HostEchoId;
+using testing::HostShape;
+using testing::MakeDirs;
+using testing::ReadFile;
+using testing::TestEnv;
+using testing::TestHost;
+using testing::WriteFile;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string out(n, '\0');
+  for (char& c : out) c = static_cast<char>(random() & 0xFF);
+  return out;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class Hostile : public ::testing::Test {
+ protected:
+  // A host of `echos` echos and the table of its first run.
+  void Baseline(int echos = 50) {
+    shape.echos = echos;
+    host.Write(shape);
+    ASSERT_EQ(Run(), kExitOk) << console;
+    table = ReadFile(host.Gt("ZEP.DAT"));
+    ASSERT_EQ(Ids().size(), static_cast<std::size_t>(echos));
+  }
+
+  // One whole run in this process; its console is kept in `console`.
+  int Run(std::vector<std::string> words = {}) {
+    TestEnv env(host.root());
+    host.SetUp(env);
+    rs = FreshState();
+    std::vector<char*> args;
+    for (auto& w : words) args.push_back(w.data());
+    int status = RunZep(*rs, env, static_cast<int>(args.size()), args.data());
+    console = env.console;
+    return status;
+  }
+
+  // The echo IDs that ZEP.DAT holds now, in file order.
+  std::vector<std::string> Ids() const {
+    std::vector<std::string> ids;
+    std::string bytes = ReadFile(host.Gt("ZEP.DAT"));
+    for (std::size_t at = kRecordSize; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+      unsigned char raw[kRecordSize];
+      std::memcpy(raw, bytes.data() + at, kRecordSize);
+      ids.push_back(DecodeRecord(raw).EchoID);
+    }
+    return ids;
+  }
+
+  // True when every echo of the baseline table is still in ZEP.DAT.
+  bool KeptEveryRecord() const {
+    std::vector<std::string> now = Ids();
+    for (int i = 1; i <= shape.echos; ++i) {
+      if (std::find(now.begin(), now.end(), HostEchoId(i)) == now.end()) return false;
+    }
+    return true;
+  }
+
+  void Restore() {
+    host.Write(shape);
+    WriteFile(host.Gt("ZEP.DAT"), table);
+  }
+
+  TestHost host;
+  HostShape shape;
+  std::string table;
+  std::string console;
+  std::unique_ptr<RunState> rs;
+};
+
+TEST_F(Hostile, BinaryGarbageInEachInputFile) {
+  Baseline();
+  for (const char* name : {"ROUTING.BBS", "ECHOLIST.BBS", "GBAG.LOG", "GT.CNF"}) {
+    SCOPED_TRACE(name);
+    Restore();
+    WriteFile(host.Gt(name), RandomBytes(64 * 1024, 7));
+    EXPECT_EQ(Run(), kExitOk) << console;
+    EXPECT_TRUE(KeptEveryRecord());
+  }
+  // A routing file of garbage has no routing instructions section to go by.
+  Restore();
+  WriteFile(host.Gt("ROUTING.BBS"), RandomBytes(64 * 1024, 7));
+  Run();
+  EXPECT_NE(console.find("no echo is dropped in this run."), std::string::npos) << console;
+}
+
+TEST_F(Hostile, ZeroBytesInTheRoutingFileDropNoEcho) {
+  Baseline();
+  // The line of echo 5 has a zero byte before its echo token: the reader
+  // cannot see the echo, so the table must not lose it.
+  std::string routing = testing::RoutingText(shape);
+  std::string line = "x " + HostEchoId(5);
+  routing.replace(routing.find(line), 1, std::string(1, '\0'));
+  WriteFile(host.Gt("ROUTING.BBS"), routing);
+  EXPECT_EQ(Run(), kExitOk) << console;
+  EXPECT_TRUE(KeptEveryRecord());
+  EXPECT_NE(console.find("zero byte"), std::string::npos) << console;
+  EXPECT_NE(console.find("no echo is dropped in this run."), std::string::npos) << console;
+}
+
+// A line of `size` bytes without a line end at the end of `path`, written
+// in pieces.
+void AppendEndlessLine(const std::string& path, const std::string& piece, std::size_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  std::string block;
+  while (block.size() < (1 << 20)) block += piece;
+  block.resize(1 << 20);
+  for (std::size_t done = 0; done < size; done += block.size()) {
+    ASSERT_EQ(write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+  }
+  close(fd);
+}
+
+// 100 MB; a fifth of it under the sanitizers, which read it ten times slower.
+constexpr std::size_t kEndless = (kSanitized ? 20u : 100u) << 20;
+
+TEST_F(Hostile, EndlessLineInTheRoutingFileAndTheLog) {
+  Baseline();
+  // Inside the routing instructions section, with no END after it.
+  std::string routing = "ROUTING INSTRUCTIONS\r\n";
+  for (int i = 1; i <= shape.echos; ++i) routing += "x " + HostEchoId(i) + " y 100/200\r\n";
+  WriteFile(host.Gt("ROUTING.BBS"), routing);
+  AppendEndlessLine(host.Gt("ROUTING.BBS"), "x E12/001 y 100/200 ", kEndless);
+  AppendEndlessLine(host.Gt("GBAG.LOG"), " 3-03 01:10 E0303001.A12 ", kEndless);
+  EXPECT_EQ(Run(), kExitOk) << console.substr(0, 2000);
+  EXPECT_TRUE(KeptEveryRecord());
+  EXPECT_EQ(rs->s1, shape.echos + 1);
+}
+
+TEST_F(Hostile, RoutingRange001To999) {
+  Baseline();
+  std::string routing = testing::RoutingText(shape);
+  routing.insert(routing.find("END"), "x E12/001-999 y 100/200\r\n");
+  WriteFile(host.Gt("ROUTING.BBS"), routing);
+  EXPECT_EQ(Run(), kExitOk);
+  // The list holds the 50 lines and the first 250 echos of the range; 200
+  // of those are new to the table.
+  EXPECT_EQ(rs->s1, 251);
+  EXPECT_TRUE(KeptEveryRecord());
+  EXPECT_NE(console.find("The routing instructions name more than 300 echos: E12/251 and the "
+                         "echos after it are left out."),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(LoadResult::kLoaded, [&] {
+    auto again = FreshState();
+    TestEnv env(host.root());
+    host.SetUp(env);
+    SetText(again->gtpath, "C:\\GT\\");
+    return GetData(*again, env);
+  }());
+}
+
+TEST_F(Hostile, ThreeHundredAndThreeHundredAndOneRoutedEchos) {
+  Baseline(10);
+  for (int echos : {300, 301}) {
+    SCOPED_TRACE(echos);
+    Restore();
+    HostShape more = shape;
+    more.echos = echos;
+    WriteFile(host.Gt("ROUTING.BBS"), testing::RoutingText(more));
+    EXPECT_EQ(Run(), kExitOk);
+    EXPECT_EQ(rs->s1, kMaxRecords);
+    EXPECT_TRUE(KeptEveryRecord());
+    EXPECT_NE(console.find("The echo table is full (299 echos): E12/300 and the new echos after "
+                           "it are not added."),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(console.find("E12/301 and the echos after it are left out") != std::string::npos,
+              echos == 301);
+  }
+}
+
+TEST_F(Hostile, MoreThan300DuplicatePairs) {
+  Baseline(10);
+  // Echo 1 on 26 lines: 325 pairs.
+  std::string routing = testing::RoutingText(shape);
+  std::string extra;
+  for (int i = 0; i < 25; ++i) extra += "x " + HostEchoId(1) + " y 300/400\r\n";
+  routing.insert(routing.find("END"), extra);
+  WriteFile(host.Gt("ROUTING.BBS"), routing);
+  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_EQ(rs->e1, kRoutDatSize);
+  EXPECT_EQ(Count(console, "Duplicate Found. E12/001 has 2 sources"), 325u);
+  EXPECT_NE(console.find("More than 300 routing duplicates"), std::string::npos) << console;
+  EXPECT_TRUE(KeptEveryRecord());
+}
+
+TEST_F(Hostile, HostFilesThatCannotBeRead) {
+  // The tests run as root, whom no permission bit stops from reading: a
+  // directory stands in the file's place instead, which exists but cannot
+  // be read as a file.
+  Baseline();
+  for (const char* name : {"ROUTING.BBS", "ECHOLIST.BBS", "GBAG.LOG", "GT.CNF"}) {
+    SCOPED_TRACE(name);
+    Restore();
+    std::filesystem::remove(host.Gt(name));
+    MakeDirs(host.Gt(name));
+    EXPECT_EQ(Run(), kExitOk) << console;
+    EXPECT_TRUE(KeptEveryRecord());
+    EXPECT_NE(console.find(std::string(name) + " (not an ordinary file)"), std::string::npos)
+        << console;
+    std::filesystem::remove(host.Gt(name));
+  }
+  // A ZEP.DAT that cannot be read stops the run before anything is written.
+  Restore();
+  std::filesystem::remove(host.Gt("ZEP.DAT"));
+  MakeDirs(host.Gt("ZEP.DAT"));
+  EXPECT_EQ(Run(), kExitStopped);
+  EXPECT_NE(console.find("ERROR! Cannot read C:\\GT\\ZEP.DAT (not an ordinary file). ZEP "
+                         "Terminated."),
+            std::string::npos)
+      << console;
+  EXPECT_TRUE(std::filesystem::is_directory(host.Gt("ZEP.DAT")));
+  // MAILIN as a plain file holds no mail.
+  std::filesystem::remove(host.Gt("ZEP.DAT"));
+  Restore();
+  std::filesystem::remove_all(host.Mailin(""));
+  WriteFile(host.root() + "/MAILIN", "not a directory");
+  EXPECT_EQ(Run(), kExitOk) << console;
+  EXPECT_TRUE(KeptEveryRecord());
+}
+
+TEST_F(Hostile, ZepDatOfRandomBytes) {
+  host.Write(shape);
+  const std::size_t sizes[] = {50, 91 * 20, 91 * 20 + 17, 91 * 301};
+  for (std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    std::string junk = RandomBytes(size, static_cast<unsigned>(size));
+    junk[2] = 'x';  // never a last-run stamp
+    WriteFile(host.Gt("ZEP.DAT"), junk);
+    int status = Run();
+    if (size < kRecordSize) {
+      // No whole record: a new table.
+      EXPECT_EQ(status, kExitOk);
+      EXPECT_NE(console.find("holds no whole record; starting a new table."), std::string::npos);
+      EXPECT_TRUE(KeptEveryRecord());
+    } else {
+      // Not a table ZEP wrote: the run stops and leaves the file as it is.
+      EXPECT_EQ(status, kExitStopped) << console;
+      EXPECT_TRUE(ReadFile(host.Gt("ZEP.DAT")) == junk);
+      EXPECT_NE(console.find("ZEP Terminated."), std::string::npos) << console;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zep
