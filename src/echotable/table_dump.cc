@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "echotable/echo_sort.h"
@@ -142,8 +143,7 @@ void CheckTexts(const Data& d, std::size_t index, std::vector<std::string>* faul
   for (const Text& t : texts) {
     if (t.terminated) continue;
     faults->push_back("record " + std::to_string(index) + ": " + t.name +
-                      " has no terminating zero within its " + std::to_string(t.width) +
-                      " bytes");
+                      " has no terminating zero within its " + std::to_string(t.width) + " bytes");
   }
 }
 
@@ -179,8 +179,8 @@ void CheckEchoIds(const DumpTable& table, std::vector<std::string>* faults) {
   for (std::size_t i = 2; i < n; ++i) {
     if (KeyCompare(ids[i - 1].c_str(), ids[i].c_str()) > 0) {
       faults->push_back("record " + std::to_string(i) + ": echo ID " + Quoted(ids[i]) +
-                        " is out of order: it sorts before " + Quoted(ids[i - 1]) +
-                        " of record " + std::to_string(i - 1));
+                        " is out of order: it sorts before " + Quoted(ids[i - 1]) + " of record " +
+                        std::to_string(i - 1));
     }
   }
 
@@ -228,24 +228,46 @@ std::vector<Row> EchoRows(const DumpTable& table, DumpOrder order) {
   return rows;
 }
 
-// The columns of a record in every form: what the text heading, the CSV
-// header and the JSON keys call them, and the field behind each.
-constexpr int kColumns = 13;
-constexpr const char* kHeadings[kColumns] = {"Rec",    "Days",    "Echo ID", "Last", "Description",
-                                             "Source", "Sponsor", "Net/Node", "Dist", "Rcvd",
-                                             "Dup",    "Spon",    "Rout"};
-constexpr const char* kKeys[kColumns] = {
-    "record", "days",    "echo_id",     "last_day", "description",    "source",   "sponsor",
-    "net_node", "distributed", "received", "received_again", "sponsored", "routed"};
-constexpr bool kNumeric[kColumns] = {true, true, false, false, false, false, false,
-                                     false, true, true, true, true, true};
+// The columns of a record in every form: what the text heading and the
+// CSV header and JSON keys call them, and whether they are numbers.
+struct Column {
+  const char* heading;
+  const char* key;
+  bool numeric;
+};
 
-// Texts of the columns; numbers as decimal, texts raw.
+constexpr Column kColumns[] = {
+    {"Rec", "record", true},
+    {"Days", "days", true},
+    {"Echo ID", "echo_id", false},
+    {"Last", "last_day", false},
+    {"Description", "description", false},
+    {"Source", "source", false},
+    {"Sponsor", "sponsor", false},
+    {"Net/Node", "net_node", false},
+    {"Dist", "distributed", true},
+    {"Rcvd", "received", true},
+    {"Dup", "received_again", true},
+    {"Spon", "sponsored", true},
+    {"Rout", "routed", true},
+};
+constexpr std::size_t kColumnCount = std::size(kColumns);
+
+// The cells of a record in the order of kColumns: numbers in decimal, texts
+// raw.
 std::vector<std::string> Cells(std::size_t index, const Data& d) {
-  return {std::to_string(index),         std::to_string(d.NoDays),   Field(d.EchoID),
-          Field(d.EchoDay),              Field(d.EchoName),          Field(d.Source),
-          Field(d.sysop),                Field(d.NetNode),           std::to_string(d.ConMessDist),
-          std::to_string(d.ConRec),      std::to_string(d.RecDup),   std::to_string(d.Sponsor),
+  return {std::to_string(index),
+          std::to_string(d.NoDays),
+          Field(d.EchoID),
+          Field(d.EchoDay),
+          Field(d.EchoName),
+          Field(d.Source),
+          Field(d.sysop),
+          Field(d.NetNode),
+          std::to_string(d.ConMessDist),
+          std::to_string(d.ConRec),
+          std::to_string(d.RecDup),
+          std::to_string(d.Sponsor),
           std::to_string(d.RoutCheck)};
 }
 
@@ -263,25 +285,26 @@ std::string TextForm(const DumpTable& table, const std::string& name, DumpOrder 
   if (rows.empty()) return out;
 
   std::vector<std::vector<std::string>> lines;
-  lines.emplace_back(kHeadings, kHeadings + kColumns);
+  lines.emplace_back();
+  for (const Column& c : kColumns) lines.back().emplace_back(c.heading);
   for (const Row& r : rows) {
     std::vector<std::string> cells = Cells(r.index, *r.d);
-    for (int c = 0; c < kColumns; ++c) {
-      if (!kNumeric[c]) cells[c] = EscapeText(cells[c]);
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
+      if (!kColumns[c].numeric) cells[c] = EscapeText(cells[c]);
     }
     lines.push_back(cells);
   }
-  std::size_t width[kColumns] = {};
+  std::size_t width[kColumnCount] = {};
   for (const auto& cells : lines) {
-    for (int c = 0; c < kColumns; ++c) width[c] = std::max(width[c], cells[c].size());
+    for (std::size_t c = 0; c < kColumnCount; ++c) width[c] = std::max(width[c], cells[c].size());
   }
   out += "\n";
   for (const auto& cells : lines) {
     std::string line;
-    for (int c = 0; c < kColumns; ++c) {
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
       if (c > 0) line += ' ';
       std::string pad(width[c] - cells[c].size(), ' ');
-      line += kNumeric[c] ? pad + cells[c] : cells[c] + pad;
+      line += kColumns[c].numeric ? pad + cells[c] : cells[c] + pad;
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\n";
@@ -291,16 +314,16 @@ std::string TextForm(const DumpTable& table, const std::string& name, DumpOrder 
 
 std::string CsvForm(const DumpTable& table, DumpOrder order) {
   std::string out;
-  for (int c = 0; c < kColumns; ++c) out += std::string(c > 0 ? "," : "") + kKeys[c];
+  for (const Column& c : kColumns) out.append(&c == kColumns ? "" : ",").append(c.key);
   out += "\n";
   std::vector<Row> rows;
   if (!table.records.empty()) rows.push_back({0, &table.records[0]});
   for (const Row& r : EchoRows(table, order)) rows.push_back(r);
   for (const Row& r : rows) {
     std::vector<std::string> cells = Cells(r.index, *r.d);
-    for (int c = 0; c < kColumns; ++c) {
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
       if (c > 0) out += ',';
-      out += kNumeric[c] ? cells[c] : QuoteCsv(cells[c]);
+      out += kColumns[c].numeric ? cells[c] : QuoteCsv(cells[c]);
     }
     out += "\n";
   }
@@ -323,9 +346,10 @@ std::string JsonForm(const DumpTable& table, const std::string& name, DumpOrder 
   for (std::size_t k = 0; k < rows.size(); ++k) {
     std::vector<std::string> cells = Cells(rows[k].index, *rows[k].d);
     out += k == 0 ? "\n    {" : ",\n    {";
-    for (int c = 0; c < kColumns; ++c) {
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
       if (c > 0) out += ", ";
-      out += std::string("\"") + kKeys[c] + "\": " + (kNumeric[c] ? cells[c] : QuoteJson(cells[c]));
+      out.append("\"").append(kColumns[c].key).append("\": ");
+      out += kColumns[c].numeric ? cells[c] : QuoteJson(cells[c]);
     }
     out += "}";
   }
@@ -361,8 +385,7 @@ std::vector<std::string> CheckTable(const DumpTable& table) {
   std::vector<std::string> faults;
   const std::size_t n = table.records.size();
   if (table.size % kRecordSize != 0) {
-    faults.push_back("the file is " + Count(table.size, "byte") +
-                     ", not a multiple of 91: " +
+    faults.push_back("the file is " + Count(table.size, "byte") + ", not a multiple of 91: " +
                      Count(table.size % kRecordSize, "byte") + " after the last whole record");
   }
   if (n == 0) {

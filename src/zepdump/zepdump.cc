@@ -101,8 +101,7 @@ std::string HostTablePath(const char* gtpath) {
 
 }  // namespace
 
-int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
-               std::string* err) {
+int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out, std::string* err) {
   DumpForm form = DumpForm::kText;
   DumpOrder order = DumpOrder::kFile;
   bool csv = false;
@@ -179,22 +178,22 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
   }
 
   std::vector<std::string> faults = CheckTable(table);
+  const std::string count =
+      std::to_string(faults.size()) + (faults.size() == 1 ? " fault" : " faults");
   if (check) {
-    for (const std::string& f : faults) *out += name + ": " + f + "\n";
+    auto say = [&](const std::string& text) {
+      out->append(name).append(": ").append(text) += '\n';
+    };
+    for (const std::string& f : faults) say(f);
     if (faults.empty()) {
-      *out += name + ": sound: the stamp and " + std::to_string(table.records.size() - 1) +
-              " echos\n";
+      say("sound: the stamp and " + std::to_string(table.records.size() - 1) + " echos");
       return kDumpOk;
     }
-    *out += name + ": " + std::to_string(faults.size()) +
-            (faults.size() == 1 ? " fault\n" : " faults\n");
+    say(count);
     return kDumpFaults;
   }
   *out += FormatTable(table, name, form, order);
-  if (!faults.empty()) {
-    *err += "zepdump: " + name + ": " + std::to_string(faults.size()) +
-            (faults.size() == 1 ? " fault" : " faults") + "; zepdump --check lists them\n";
-  }
+  if (!faults.empty()) *err += "zepdump: " + name + ": " + count + "; zepdump --check lists them\n";
   return kDumpOk;
 }
 

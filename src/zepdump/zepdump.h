@@ -18,7 +18,6 @@ constexpr int kDumpUnreadable = 2;  // the file cannot be read, or the command l
 // that GTPATH names, composed as zep composes it. What goes to standard
 // output is appended to `out`, every message for standard error (lines
 // that begin with "zepdump: ") to `err`. Returns the exit status.
-int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
-               std::string* err);
+int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out, std::string* err);
 
 }  // namespace zep

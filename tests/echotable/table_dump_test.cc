@@ -222,9 +222,9 @@ TEST_F(TableDumpTest, ByDaysListsTheLongestSilenceFirstTiesInFileOrder) {
     }
     return at;
   };
-  for (auto [form, mark] : {std::pair{DumpForm::kText, std::string(" ")},
-                            std::pair{DumpForm::kCsv, std::string("\"")},
-                            std::pair{DumpForm::kJson, std::string("\"echo_id\": \"")}}) {
+  for (auto [form, mark] :
+       {std::pair{DumpForm::kText, std::string(" ")}, std::pair{DumpForm::kCsv, std::string("\"")},
+        std::pair{DumpForm::kJson, std::string("\"echo_id\": \"")}}) {
     std::vector<std::size_t> at = order_of(form, mark);
     for (std::size_t i = 0; i < at.size(); ++i) ASSERT_NE(at[i], std::string::npos);
     EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << static_cast<int>(form);

@@ -20,12 +20,12 @@ TEST(ManPages, RenderWithoutWarningsAndCoverTheirSubjects) {
   if (man.empty()) GTEST_SKIP() << "man is not installed";
   const Page pages[] = {
       {"zep.1",
-       {"GTPATH", "ZEP_DRIVE_X", "/R:name", "/I:name", "/M:name", "/D:days", "/B:name", "BB=",
-        "LO=", "DD=", "Echos that have not been received.", "ZEP v1.10 Error Report",
+       {"GTPATH", "ZEP_DRIVE_X", "/R:name", "/I:name", "/M:name", "/D:days", "/B:name",
+        "BB=", "LO=", "DD=", "Echos that have not been received.", "ZEP v1.10 Error Report",
         "EXIT STATUS", "FILES", "30 6 * * *"}},
       {"zepdump.1",
-       {"--csv", "--json", "--by-days", "--check", "--help", "--version", "EXIT STATUS",
-        "GTPATH", "ZEP_DRIVE_X"}},
+       {"--csv", "--json", "--by-days", "--check", "--help", "--version", "EXIT STATUS", "GTPATH",
+        "ZEP_DRIVE_X"}},
   };
   TempDir dir;
   for (const Page& p : pages) {

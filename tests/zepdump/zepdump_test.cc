@@ -120,7 +120,9 @@ TEST_F(ZepdumpTest, ShowsTheTableThatAZepRunSaved) {
     EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1].substr(0, start.size()), start);
   }
   // A table as zep leaves it passes the check once the run has set a stamp.
-  if (rs->EchoData[0].EchoID[0] != '\0') EXPECT_EQ(Run({"--check", saved}).status, kDumpOk);
+  if (rs->EchoData[0].EchoID[0] != '\0') {
+    EXPECT_EQ(Run({"--check", saved}).status, kDumpOk);
+  }
 }
 
 TEST_F(ZepdumpTest, CheckSaysSoundOrListsEveryFault) {
@@ -135,8 +137,9 @@ TEST_F(ZepdumpTest, CheckSaysSoundOrListsEveryFault) {
   Result faulty = Run({"--check", "C:\\GT\\ZEP.DAT"});
   EXPECT_EQ(faulty.status, kDumpFaults);
   EXPECT_EQ(faulty.out,
-            name + ": the file is 275 bytes, not a multiple of 91: 2 bytes after the last whole "
-                   "record\n" +
+            name +
+                ": the file is 275 bytes, not a multiple of 91: 2 bytes after the last whole "
+                "record\n" +
                 name + ": records 1 and 2: echo ID \"E12/001\" occurs 2 times\n" + name +
                 ": 2 faults\n");
   EXPECT_EQ(faulty.err, "");
@@ -192,7 +195,9 @@ TEST_F(ZepdumpTest, CommandLineAsGnuToolsHaveIt) {
     Result r = Run(c.args);
     EXPECT_EQ(r.status, c.err.empty() ? kDumpOk : kDumpUnreadable) << c.args[0];
     EXPECT_EQ(r.err, c.err) << c.args[0];
-    if (!c.err.empty()) EXPECT_EQ(r.out, "");
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
   }
   env.Unset("GTPATH");
   EXPECT_EQ(Run({}).err, "zepdump: no FILE given, and GTPATH is not set\n" + kTry);
