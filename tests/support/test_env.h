@@ -43,9 +43,9 @@ class TestEnv : public Env {
   void Set(const std::string& name, const std::string& value) { vars_[name] = value; }
   void Unset(const std::string& name) { vars_.erase(name); }
 
-  DateTime clock;           // what Now() returns
-  std::string console;      // every console message, as written
-  std::string banner;       // what went to standard output
+  DateTime clock;       // what Now() returns
+  std::string console;  // every console message, as written
+  std::string banner;   // what went to standard output
   int clears = 0;
   bool window_open = false;
 
