@@ -39,7 +39,7 @@ TEST(RunState, StartsEmptyWithDaysOne) {
   EXPECT_EQ(rs->s1, 0);
   EXPECT_EQ(rs->e1 + rs->e2 + rs->e3 + rs->e4 + rs->e5 + rs->e6 + rs->e7, 0);
   EXPECT_STREQ(rs->gtpath, "");
-  EXPECT_EQ(rs->EchoData[299].NoDays, 0);
+  EXPECT_EQ(int{rs->EchoData[299].NoDays}, 0);
   EXPECT_EQ(sizeof rs->MessDup[0], 8u);
 }
 

@@ -44,7 +44,7 @@ TEST(Sort, SmallTablesAndOrderedTablesAreLeftAlone) {
   auto rs = FreshState();
   Fill(*rs, {"E01/001", "E01/002", "E02/001"});
   sSort(*rs);
-  for (int i = 1; i < 4; ++i) EXPECT_EQ(rs->EchoData[i].NoDays, i);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(int{rs->EchoData[i].NoDays}, i);
 }
 
 TEST(Sort, DroppedRecordGoesLastNewLowestGoesFirst) {

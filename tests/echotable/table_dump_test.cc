@@ -103,9 +103,9 @@ TEST_F(TableDumpTest, ReadsTheStampAndEveryRecordThatSaveDataWrote) {
   EXPECT_STREQ(t.records[0].Source, "01:00");
   EXPECT_STREQ(t.records[0].EchoDay, "1994");
   EXPECT_STREQ(t.records[2].sysop, "B. J\x84GER");
-  EXPECT_EQ(t.records[2].NoDays, 12);
-  EXPECT_EQ(t.records[2].Sponsor, 1);
-  EXPECT_EQ(t.records[3].RecDup, 1);
+  EXPECT_EQ(int{t.records[2].NoDays}, 12);
+  EXPECT_EQ(int{t.records[2].Sponsor}, 1);
+  EXPECT_EQ(int{t.records[3].RecDup}, 1);
   EXPECT_TRUE(CheckTable(t).empty());
 }
 
@@ -128,7 +128,7 @@ TEST_F(TableDumpTest, ReadKeepsWhatGetDataWouldRepairOrRefuse) {
   ASSERT_TRUE(ReadTable(env, (dir / "ZEP.DAT").c_str(), &t, &reason));
   ASSERT_EQ(t.records.size(), 301u);
   EXPECT_EQ(t.size, 301 * kRecordSize + 3);
-  EXPECT_EQ(t.records[300].RoutCheck, 1);
+  EXPECT_EQ(int{t.records[300].RoutCheck}, 1);
   EXPECT_EQ(std::string(t.records[300].NetNode, 8), "NNNNNNNN");
   EXPECT_EQ(ReadFile(dir / "ZEP.DAT"), file + "xyz");  // nothing written
 }
