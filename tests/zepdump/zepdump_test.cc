@@ -86,6 +86,10 @@ TEST_F(ZepdumpTest, ReadsZepDatOfTheHostDirectoryThroughTheDrive) {
             std::string::npos);
   EXPECT_NE(r.out.find("  2    2 E12/002 1219 AN ECHO"), std::string::npos);
 
+  // GTPATH may be a Linux path too.
+  env.Set("GTPATH", dir / "c/gt");
+  EXPECT_EQ(Run({"--check"}).out, dir / "c/gt/ZEP.DAT: sound: the stamp and 2 echos\n");
+
   // A FILE word wins over GTPATH, as a DOS or a Linux path.
   std::filesystem::rename(dir / "c/gt/ZEP.DAT", dir / "c/gt/old.dat");
   EXPECT_EQ(Run({"C:\\GT\\OLD.DAT", "--json"}).status, kDumpOk);
