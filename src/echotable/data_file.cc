@@ -62,9 +62,10 @@ LoadResult GetData(RunState& rs, Env& env) {
   // begins with a digit; saving over anything else would lose it.
   const char first = rs.EchoData[0].EchoID[0];
   if (first != '\0' && !(first >= '0' && first <= '9')) {
-    env.Say("\r\nERROR! %s does not begin with the last-run stamp: it is no ZEP table. ZEP "
-            "Terminated.",
-            rs.gtfile);
+    env.Say(
+        "\r\nERROR! %s does not begin with the last-run stamp: it is no ZEP table. ZEP "
+        "Terminated.",
+        rs.gtfile);
     return LoadResult::kNotATable;
   }
   rs.s1 = static_cast<int16_t>(count);

@@ -5,10 +5,9 @@
 // file, read whole, drops it), and says on the console what it could not
 // take. Under the sanitizers, nothing is written past a field.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>

@@ -2,12 +2,11 @@
 // random moments. Whatever happens, ZEP.DAT is the old table or the new one,
 // whole, and a run that could not write says so and ends with status 2.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -133,8 +132,9 @@ TEST(WriteFaults, FullDiskWhileWritingKeepsTheOldTableWhole) {
   if (status < 0) GTEST_SKIP() << "this machine cannot mount a small file system for the test";
   EXPECT_EQ(status, kExitWriteFault) << console;
   EXPECT_TRUE(table == h.old_table);
-  EXPECT_NE(console.find("ZEP.DAT (write error: No space left on device); the previous ZEP.DAT is kept."),
-            std::string::npos)
+  EXPECT_NE(
+      console.find("ZEP.DAT (write error: No space left on device); the previous ZEP.DAT is kept."),
+      std::string::npos)
       << console;
 }
 
@@ -183,8 +183,8 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
       ASSERT_EQ(r.status, kExitOk) << r.err;
     }
     std::string left = ReadFile(h.host.Gt("ZEP.DAT"));
-    ASSERT_TRUE(left == h.old_table || left == new_table) << "kill " << i << ": a table of "
-                                                          << left.size() << " bytes";
+    ASSERT_TRUE(left == h.old_table || left == new_table)
+        << "kill " << i << ": a table of " << left.size() << " bytes";
     ASSERT_EQ(LoadedRecords(left), 300);
     (left == h.old_table ? left_old : left_new)++;
     for (const std::string& name : h.host.Leftovers()) {
@@ -192,9 +192,10 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
       std::filesystem::remove(h.host.Gt(name));
     }
   }
-  std::printf("[ figures  ] %d runs, %d killed (run time %.0f ms): %d left the old table, %d the "
-              "new one, %d unfinished new files left beside them, 0 tables lost\n",
-              kKills, killed, longest * 1000, left_old, left_new, leftovers);
+  std::printf(
+      "[ figures  ] %d runs, %d killed (run time %.0f ms): %d left the old table, %d the "
+      "new one, %d unfinished new files left beside them, 0 tables lost\n",
+      kKills, killed, longest * 1000, left_old, left_new, leftovers);
   EXPECT_GT(killed, kKills / 2);
 }
 

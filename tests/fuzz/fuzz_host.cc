@@ -16,8 +16,8 @@ bool Ended(const char (&field)[N]) {
 }
 
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
-         c == '\0' || c == '\x1a';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '\0' ||
+         c == '\x1a';
 }
 
 }  // namespace
@@ -109,7 +109,8 @@ void CheckState(const RunState& rs) {
   for (int i = 0; i < rs.e2; ++i) FUZZ_CHECK(Ended(rs.MessDup[i]));
   for (int i = 0; i < rs.e3; ++i) FUZZ_CHECK(Ended(rs.MessProb[i]));
   for (int i = 0; i < rs.e5; ++i) FUZZ_CHECK(Ended(rs.RetEchoErrs[i]));
-  for (int i = 0; i < rs.e6; ++i) FUZZ_CHECK(Ended(rs.ChgEchoErrs1[i]) && Ended(rs.ChgEchoErrs2[i]));
+  for (int i = 0; i < rs.e6; ++i)
+    FUZZ_CHECK(Ended(rs.ChgEchoErrs1[i]) && Ended(rs.ChgEchoErrs2[i]));
   for (int i = 0; i < rs.e7; ++i) FUZZ_CHECK(Ended(rs.Ffileprob[i]));
   FUZZ_CHECK(Ended(rs.gtpath) && Ended(rs.gtfile) && Ended(rs.RoutFile));
   FUZZ_CHECK(Ended(rs.RoutInstFile) && Ended(rs.MessDistFile) && Ended(rs.ZEPfile) &&

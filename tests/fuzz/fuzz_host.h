@@ -19,12 +19,12 @@ namespace zep::fuzz {
 
 // Ends the process with a message when `cond` is false: libFuzzer then keeps
 // the input that did it.
-#define FUZZ_CHECK(cond)                                                          \
-  do {                                                                            \
-    if (!(cond)) {                                                                \
+#define FUZZ_CHECK(cond)                                                            \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                               \
-    }                                                                             \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (0)
 
 // The temporary host, laid out like a DOS drive: <root>/GT is the host
