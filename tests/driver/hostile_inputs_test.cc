@@ -234,6 +234,49 @@ TEST_F(Hostile, MoreThan300DuplicatePairs) {
   EXPECT_TRUE(KeptEveryRecord());
 }
 
+TEST_F(Hostile, HundredThousandEntriesInMailin) {
+  Baseline();
+  // Mail files for echos of the table, far more garbage F files than the
+  // list holds, and among them directories, pipes, dangling links, files
+  // no one may read (which stops no root), and names that are no 8.3 name.
+  int made = 0;
+  auto name = [](int n, const char* ext) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "F%07d.%s", n, ext);
+    return std::string(buf);
+  };
+  for (int i = 1; i <= shape.echos; ++i, ++made) {
+    WriteFile(host.Mailin("F0309" + HostEchoId(i).substr(4) + ".A12"), "");
+  }
+  for (int n = 0; n < 500; ++n, ++made) MakeDirs(host.Mailin(name(n, "D99")));
+  for (int n = 0; n < 200; ++n, ++made) {
+    ASSERT_EQ(mkfifo(host.Mailin(name(n, "P99")).c_str(), 0600), 0);
+  }
+  for (int n = 0; n < 200; ++n, ++made) {
+    ASSERT_EQ(symlink("nowhere", host.Mailin(name(n, "L99")).c_str()), 0);
+  }
+  for (int n = 0; n < 200; ++n, ++made) {
+    std::string path = host.Mailin(name(n, "U99"));
+    WriteFile(path, "");
+    chmod(path.c_str(), 0);
+  }
+  for (int n = 0; n < 200; ++n, ++made) WriteFile(host.Mailin(name(n, "A99") + ".LONGNAME"), "");
+  for (int n = 0; made < 100000; ++n, ++made) {
+    int fd = open(host.Mailin(name(n, "A99")).c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  EXPECT_EQ(Run(), kExitOk) << console.substr(0, 2000);
+  EXPECT_TRUE(KeptEveryRecord());
+  EXPECT_EQ(rs->e7, kFfileSize);
+  for (int i = 0; i < rs->e7; ++i) {
+    std::string garbage = rs->Ffileprob[i];
+    EXPECT_TRUE(garbage.size() == 12 && garbage.substr(8) != ".A12") << garbage;
+  }
+  // Every echo of the table has its mail file counted as received.
+  for (int i = 1; i < rs->s1; ++i) EXPECT_STREQ(rs->EchoData[i].EchoDay, "0309");
+}
+
 TEST_F(Hostile, HostFilesThatCannotBeRead) {
   // The tests run as root, whom no permission bit stops from reading: a
   // directory stands in the file's place instead, which exists but cannot
