@@ -200,8 +200,6 @@ bool FileReader::GetLine(char* buf, int size) {
   return out > 0;
 }
 
-std::uint64_t FileReader::Tell() const { return offset_ + pos_; }
-
 bool FileReader::Seek(std::uint64_t offset) {
   if (fd_ < 0 || failed_) return false;
   if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
@@ -299,7 +297,8 @@ void FileWriter::Write(const void* data, std::size_t n) {
   }
   const char* end = p + n;
   while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* nl =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (nl == nullptr) {
       Raw(p, static_cast<std::size_t>(end - p));
       break;
@@ -369,7 +368,8 @@ bool FileWriter::Commit() {
   temp_.clear();
   // Make the rename itself durable.
   std::size_t slash = target_.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
+  std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);

@@ -45,7 +45,7 @@ class FileReader {
   std::size_t Read(void* dst, std::size_t n);
 
   // The file offset of the next byte GetLine or Read would take.
-  std::uint64_t Tell() const;
+  std::uint64_t Tell() const { return offset_ + pos_; }
   // Goes on reading from `offset` (one that Tell gave): a Ctrl-Z met before
   // counts again only when it is reached again. False on an error (Failed()
   // is then true).

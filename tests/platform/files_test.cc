@@ -41,9 +41,14 @@ TEST(TextReading, DosTextModeAsFgetsFillsABuffer) {
       {"crlf reads as lf", "AB\r\nCD\r\n", 80, V{"AB\n", "CD\n"}},
       {"lone cr stays", "A\rB\n", 80, V{"A\rB\n"}},
       {"last line without end", "AB\nCD", 80, V{"AB\n", "CD"}},
-      {"ctrl-z ends the file", "AB\r\n\x1a"
-                                     "CD\r\n", 80, V{"AB\n"}},
-      {"ctrl-z inside a line", "AB\x1a" "CD", 80, V{"AB"}},
+      {"ctrl-z ends the file",
+       "AB\r\n\x1a"
+       "CD\r\n",
+       80, V{"AB\n"}},
+      {"ctrl-z inside a line",
+       "AB\x1a"
+       "CD",
+       80, V{"AB"}},
       {"long line in pieces", "ABCDEFG\n", 4, V{"ABC", "DEF", "G\n"}},
       {"line end fits exactly", "ABC\n", 5, V{"ABC\n"}},
       {"line end in next piece", "ABC\nD", 4, V{"ABC", "\n", "D"}},
@@ -60,8 +65,7 @@ TEST(TextReading, LineEndsAndCtrlZAtEveryPlaceOfALongLine) {
   for (std::size_t at = 0; at < 40; ++at) {
     std::string head(at, 'x');
     std::string tail(40 - at, 'y');
-    EXPECT_EQ(Lines(head + "\n" + tail, 180), (std::vector<std::string>{head + "\n", tail}))
-        << at;
+    EXPECT_EQ(Lines(head + "\n" + tail, 180), (std::vector<std::string>{head + "\n", tail})) << at;
     EXPECT_EQ(Lines(head + "\r\n" + tail, 180), (std::vector<std::string>{head + "\n", tail}))
         << at;
     EXPECT_EQ(Lines(head + "\r" + tail + "\n", 180),
@@ -71,7 +75,7 @@ TEST(TextReading, LineEndsAndCtrlZAtEveryPlaceOfALongLine) {
       EXPECT_EQ(Lines(head + "\x1a" + tail, 180), (std::vector<std::string>{head})) << at;
     }
     std::string line = head + tail + "\n";  // 41 characters
-    int size = static_cast<int>(at) + 2;     // pieces of at + 1
+    int size = static_cast<int>(at) + 2;    // pieces of at + 1
     std::vector<std::string> pieces;
     for (std::size_t i = 0; i < line.size(); i += at + 1) pieces.push_back(line.substr(i, at + 1));
     EXPECT_EQ(Lines(line, size), pieces) << at;
