@@ -442,16 +442,8 @@ void SayUnread(const RunState& rs, Env& env, const FileReader& in) {
           in.Reason().c_str());
 }
 
-}  // namespace
-
-void GetGbaginfo(RunState& rs, Env& env) {
-  FormatText(rs.gtfile, "%sGBAG.LOG", rs.gtpath);
-  env.Say("\r\nReading %s...", rs.gtfile);
-  FileReader in;
-  if (!in.Open(env, rs.gtfile)) {
-    SayUnread(rs, env, in);
-    return;
-  }
+// Reads the open log `in` (GetGbaginfo below).
+void ReadLog(RunState& rs, Env& env, FileReader& in) {
   const RunDay run = RunDayOf(rs);
   Data& stamp = rs.EchoData[0];
   Reading r;
@@ -498,6 +490,25 @@ void GetGbaginfo(RunState& rs, Env& env) {
     // With a fresh stamp the years are known only now, from the last line.
     if (end == UINT64_MAX) first_year = FirstYear(run, r.dates);
     FormatText(stamp.EchoDay, "%d", first_year + r.stamp_year);
+  }
+}
+
+}  // namespace
+
+void GetGbaginfo(RunState& rs, Env& env) {
+  FormatText(rs.gtfile, "%sGBAG.LOG", rs.gtpath);
+  env.Say("\r\nReading %s...", rs.gtfile);
+  FileReader in;
+  if (!in.Open(env, rs.gtfile)) {
+    SayUnread(rs, env, in);
+    return;
+  }
+  ReadLog(rs, env, in);
+  if (in.ZeroLines() > 0) {
+    env.Say(
+        "\r\nWARNING! %d lines of %s hold zero bytes; each was read only up to its first zero "
+        "byte.",
+        in.ZeroLines(), rs.gtfile);
   }
 }
 

@@ -85,6 +85,7 @@ bool FileReader::Open(Env& env, const char* path) {
   eof_ = false;
   ctrlz_ = false;
   zero_lines_ = 0;
+  seen_to_ = 0;
   reason_.clear();
   std::string real;
   if (!env.MapPath(path, &real)) {
@@ -154,6 +155,7 @@ bool FileReader::GetLine(char* buf, int size) {
     buf[0] = '\0';
     return !ctrlz_ && (pos_ < len_ || Fill());
   }
+  const std::uint64_t start = Tell();
   std::size_t out = 0;
   const std::size_t limit = static_cast<std::size_t>(size) - 1;
   while (out < limit && !ctrlz_) {
@@ -198,7 +200,10 @@ bool FileReader::GetLine(char* buf, int size) {
   }
   if (failed_) return false;
   buf[out] = '\0';
-  if (std::strlen(buf) < static_cast<std::size_t>(out)) ++zero_lines_;
+  if (start >= seen_to_) {
+    if (std::strlen(buf) < out) ++zero_lines_;
+    seen_to_ = Tell();
+  }
   return out > 0;
 }
 

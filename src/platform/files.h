@@ -45,7 +45,8 @@ class FileReader {
   std::size_t Read(void* dst, std::size_t n);
 
   // How many of the lines GetLine has given held a zero byte before their
-  // end: a text reader sees such a line only up to its first zero.
+  // end (a text reader sees such a line only up to its first zero). A line
+  // read again after a Seek back is not counted again.
   int ZeroLines() const { return zero_lines_; }
 
   // The file offset of the next byte GetLine or Read would take.
@@ -66,6 +67,7 @@ class FileReader {
   bool ctrlz_ = false;  // a Ctrl-Z ended the text
   bool failed_ = false;
   int zero_lines_ = 0;
+  std::uint64_t seen_to_ = 0;  // file offset up to which lines were counted
   std::string reason_;
   char* buf_ = nullptr;
   std::size_t pos_ = 0;

@@ -146,6 +146,25 @@ TEST_F(Hostile, ZeroBytesInTheRoutingFileDropNoEcho) {
   EXPECT_NE(console.find("no echo is dropped in this run."), std::string::npos) << console;
 }
 
+TEST_F(Hostile, ZeroBytesInTheOtherInputFilesAreNamed) {
+  Baseline();
+  WriteFile(host.Gt("GT.CNF"), "XX=1\r\nBB=C:\\GT\r\n");
+  const std::string zero(1, '\0');
+  for (const char* name : {"ECHOLIST.BBS", "GBAG.LOG", "GT.CNF"}) {
+    SCOPED_TRACE(name);
+    Restore();
+    std::string text = ReadFile(host.Gt(name));
+    text.insert(text.find('\n') - 2, zero);  // in the first line
+    WriteFile(host.Gt(name), text);
+    EXPECT_EQ(Run(), kExitOk) << console;
+    EXPECT_TRUE(KeptEveryRecord());
+    EXPECT_NE(console.find("1 lines of C:\\GT\\" + std::string(name) +
+                           " hold zero bytes; each was read only up to its first zero byte."),
+              std::string::npos)
+        << console;
+  }
+}
+
 // A line of `size` bytes without a line end at the end of `path`, written
 // in pieces.
 void AppendEndlessLine(const std::string& path, const std::string& piece, std::size_t size) {

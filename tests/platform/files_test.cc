@@ -64,6 +64,10 @@ TEST(TextReading, CountsTheLinesThatHoldZeroBytes) {
   while (in.GetLine(buf, sizeof buf)) ++lines;
   EXPECT_EQ(lines, 4);
   EXPECT_EQ(in.ZeroLines(), 3);
+  ASSERT_TRUE(in.Seek(0));  // lines read again are not counted again
+  while (in.GetLine(buf, sizeof buf)) {
+  }
+  EXPECT_EQ(in.ZeroLines(), 3);
   ASSERT_TRUE(in.Open(env, "f.txt"));  // a new file starts from 0
   EXPECT_EQ(in.ZeroLines(), 0);
 }
