@@ -8,6 +8,7 @@
 #include "inputs/mailin.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
+#include "platform/run_lock.h"
 #include "reports/zep_bbs.h"
 #include "reports/zep_err.h"
 #include "routing/mess_dist.h"
@@ -54,6 +55,16 @@ int RunZep(RunState& rs, Env& env, int argc, char** args) {
   }
   CheckFileAccess(rs, env);
   if (rs.FileChecks != 0) return kExitStopped;
+
+  // One run at a time on a host directory: a second run waits here, before
+  // it has read the table, so it never saves over the first run's update.
+  RunLock lock;
+  FormatText(rs.gtfile, "%sZEP.LCK", rs.gtpath);
+  if (lock.Acquire(env, rs.gtfile, "\r\nAnother ZEP run is working on this host; waiting for it to finish...") ==
+      RunLock::Result::kNoLock) {
+    env.Say("\r\nWARNING! Cannot lock %s (%s); going on without the lock.", rs.gtfile,
+            lock.Reason().c_str());
+  }
 
   // Loading.
   FormatText(rs.gtfile, "%sZEP.DAT", rs.gtpath);

@@ -1,7 +1,6 @@
 // The echo record `Data`: 91 bytes, the same in memory and in ZEP.DAT.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,25 +15,62 @@ using string180 = char[180];
 constexpr int kMaxRecords = 300;    // the table, stamp record included
 constexpr std::size_t kRecordSize = 91;
 
-#pragma pack(push, 1)
+// A 16-bit signed integer stored as ZEP.DAT stores it: two bytes, least
+// significant first, with no alignment of its own. It reads and writes like
+// an int16_t; pass it to printf as static_cast<int>(x).
+class LeInt16 {
+ public:
+  constexpr LeInt16() = default;
+  constexpr LeInt16(int16_t v) { Set(v); }  // NOLINT: converts like an int16_t
+  constexpr operator int16_t() const {      // NOLINT
+    return static_cast<int16_t>(static_cast<uint16_t>(b_[0] | (b_[1] << 8)));
+  }
+  constexpr LeInt16& operator=(int16_t v) {
+    Set(v);
+    return *this;
+  }
+  constexpr LeInt16& operator+=(int v) { return *this = static_cast<int16_t>(*this + v); }
+  constexpr LeInt16& operator-=(int v) { return *this = static_cast<int16_t>(*this - v); }
+  constexpr LeInt16& operator++() { return *this += 1; }
+  constexpr LeInt16& operator--() { return *this -= 1; }
+  constexpr int16_t operator++(int) {
+    int16_t old = *this;
+    *this += 1;
+    return old;
+  }
+  constexpr int16_t operator--(int) {
+    int16_t old = *this;
+    *this -= 1;
+    return old;
+  }
+
+ private:
+  constexpr void Set(int16_t v) {
+    auto u = static_cast<uint16_t>(v);
+    b_[0] = static_cast<unsigned char>(u & 0xFF);
+    b_[1] = static_cast<unsigned char>(u >> 8);
+  }
+  unsigned char b_[2] = {0, 0};
+};
+static_assert(sizeof(LeInt16) == 2 && alignof(LeInt16) == 1);
+
 // One echo (or, as record 0, the last-run stamp: date in EchoID, time in
 // Source, year in EchoDay). Texts are zero-terminated inside their fields;
 // the bytes after a terminator mean nothing and are kept as they are.
 struct Data {
-  int16_t NoDays;       // days without mail
+  LeInt16 NoDays;       // days without mail
   char EchoID[8];       // Exx/nnn, the key of the table
   char EchoDay[5];      // day code of the last receipt, or a mark
   char EchoName[30];    // description from the echo list
   char Source[8];       // net/node the echo comes from, or "SPONSOR"
   char sysop[20];       // sponsor's name from the echo list
   char NetNode[8];      // sponsor's net/node from the echo list
-  int16_t ConMessDist;  // 1: the message distribution names it this run
-  int16_t ConRec;       // 1: received since the last day change
-  int16_t RecDup;       // 1: a further packet came the same day
-  int16_t Sponsor;      // 1: this system sponsors the echo
-  int16_t RoutCheck;    // 1: a routing instruction of this run names it
+  LeInt16 ConMessDist;  // 1: the message distribution names it this run
+  LeInt16 ConRec;       // 1: received since the last day change
+  LeInt16 RecDup;       // 1: a further packet came the same day
+  LeInt16 Sponsor;      // 1: this system sponsors the echo
+  LeInt16 RoutCheck;    // 1: a routing instruction of this run names it
 };
-#pragma pack(pop)
 
 static_assert(sizeof(Data) == kRecordSize);
 static_assert(offsetof(Data, NoDays) == 0);
@@ -50,8 +86,8 @@ static_assert(offsetof(Data, RecDup) == 85);
 static_assert(offsetof(Data, Sponsor) == 87);
 static_assert(offsetof(Data, RoutCheck) == 89);
 
-// A record from its 91 bytes in the file (integers least significant byte
-// first, whatever the machine).
+// The record is its own file image: a record from its 91 bytes in the file,
+// and back.
 Data DecodeRecord(const unsigned char (&bytes)[kRecordSize]);
 
 // The 91 bytes that stand for a record in the file.

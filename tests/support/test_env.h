@@ -3,12 +3,18 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/run_state.h"
 #include "platform/env.h"
+
+namespace zep {
+// How a test failure shows a record's integer.
+inline void PrintTo(const LeInt16& v, std::ostream* os) { *os << static_cast<int>(v); }
+}  // namespace zep
 
 namespace zep::testing {
 

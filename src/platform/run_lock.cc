@@ -1,0 +1,61 @@
+#include "platform/run_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zep {
+
+RunLock::~RunLock() { Release(); }
+
+bool RunLock::OpenFile(Env& env, const char* path) {
+  Release();
+  std::string real;
+  if (!env.MapPath(path, &real)) {
+    reason_ = "drive not mapped";
+    return false;
+  }
+  fd_ = open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    reason_ = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool RunLock::TryAcquire(Env& env, const char* path) {
+  if (!OpenFile(env, path)) return false;
+  if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+  reason_ = std::strerror(errno);
+  Release();
+  return false;
+}
+
+RunLock::Result RunLock::Acquire(Env& env, const char* path, const char* waiting_message) {
+  if (!OpenFile(env, path)) return Result::kNoLock;
+  if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::kLocked;
+  if (errno != EWOULDBLOCK) {
+    reason_ = std::strerror(errno);
+    Release();
+    return Result::kNoLock;
+  }
+  env.Say("%s", waiting_message);
+  env.Flush();
+  while (flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    reason_ = std::strerror(errno);
+    Release();
+    return Result::kNoLock;
+  }
+  return Result::kWaited;
+}
+
+void RunLock::Release() {
+  if (fd_ >= 0) close(fd_);  // closing drops the lock
+  fd_ = -1;
+}
+
+}  // namespace zep
