@@ -13,9 +13,10 @@ void WriteRow(FileWriter& out, const Data& d) {
   const char* format = d.NoDays <= 9    ? "  %d %.*s %.*s %.*s %.*s %.*s %.*s\n"
                        : d.NoDays <= 99 ? " %d %.*s %.*s %.*s %.*s %.*s %.*s\n"
                                         : "%d %.*s %.*s %.*s %.*s %.*s %.*s\n";
-  out.Print(format, d.NoDays, FieldLength(d.EchoID), d.EchoID, FieldLength(d.EchoName),
-            d.EchoName, FieldLength(d.EchoDay), d.EchoDay, FieldLength(d.Source), d.Source,
-            FieldLength(d.sysop), d.sysop, FieldLength(d.NetNode), d.NetNode);
+  out.Print(format, static_cast<int>(d.NoDays), FieldLength(d.EchoID), d.EchoID,
+            FieldLength(d.EchoName), d.EchoName, FieldLength(d.EchoDay), d.EchoDay,
+            FieldLength(d.Source), d.Source, FieldLength(d.sysop), d.sysop, FieldLength(d.NetNode),
+            d.NetNode);
 }
 
 }  // namespace

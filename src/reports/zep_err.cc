@@ -67,8 +67,8 @@ void ZepErrEchoErr(const RunState& rs, FileWriter& out) {
     out.Print("\tEchos Listed as RENUMBERED still listed in Routing:\n");
     const int n = ListCount(rs.e6, kEchoErrSize);
     for (int i = 0; i < n; ++i) {
-      out.Print("\t\t%.*s RENUMBERED to %.*s\n", FieldLength(rs.ChgEchoErrs1[i]), rs.ChgEchoErrs1[i],
-                FieldLength(rs.ChgEchoErrs2[i]), rs.ChgEchoErrs2[i]);
+      out.Print("\t\t%.*s RENUMBERED to %.*s\n", FieldLength(rs.ChgEchoErrs1[i]),
+                rs.ChgEchoErrs1[i], FieldLength(rs.ChgEchoErrs2[i]), rs.ChgEchoErrs2[i]);
     }
   }
 }

@@ -98,7 +98,7 @@ TEST(ReportZepbbs, NumberWidths) {
     int days;
     const char* lead;
   };
-  const Case cases[] = {{1, "  1"},   {9, "  9"},    {10, " 10"},  {99, " 99"},
+  const Case cases[] = {{1, "  1"},   {9, "  9"},   {10, " 10"},    {99, " 99"},
                         {100, "100"}, {999, "999"}, {1000, "1000"}, {32767, "32767"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.days);
@@ -126,8 +126,8 @@ TEST(ReportZepbbs, Percentages) {
     int total;
     const char* printed;
   };
-  const Case cases[] = {{1, 3, "33.3"}, {3, 8, "37.5"}, {2, 2, "100.0"}, {0, 5, "0.0"},
-                        {2, 3, "66.7"}, {1, 299, "0.3"}};
+  const Case cases[] = {{1, 3, "33.3"}, {3, 8, "37.5"}, {2, 2, "100.0"},
+                        {0, 5, "0.0"},  {2, 3, "66.7"}, {1, 299, "0.3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed);
     Report r;

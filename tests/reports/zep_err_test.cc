@@ -121,8 +121,7 @@ TEST(ReportZepErr, SectionsStandOnlyForTheirGroups) {
          SetText(rs.MessDup[rs.e2++], "E12/347");
        },
        "Message Distribution Errors:\r\n\tDuplications:\r\n\t\tE12/347\r\n\t\tE12/347\r\n"},
-      {"only e3",
-       [](RunState& rs) { SetText(rs.MessProb[rs.e3++], "E12/348"); },
+      {"only e3", [](RunState& rs) { SetText(rs.MessProb[rs.e3++], "E12/348"); },
        "Message Distribution Errors:\r\n"
        "\tEchos in Message Distribution not in Routing Instructions\r\n\t\tE12/348\r\n"},
       {"only e5",
@@ -134,8 +133,8 @@ TEST(ReportZepErr, SectionsStandOnlyForTheirGroups) {
        "\t\tE12/349\r\n\t\tE40/101\r\n"},
       {"renumbered pairs by position",
        [](RunState& rs) {
-         const char* pairs[][2] = {{"E12/350", "E12/351"}, {"E30/001", "E31/001"},
-                                   {"E40/009", "E12/350"}};
+         const char* pairs[][2] = {
+             {"E12/350", "E12/351"}, {"E30/001", "E31/001"}, {"E40/009", "E12/350"}};
          for (auto& p : pairs) {
            SetText(rs.ChgEchoErrs1[rs.e6], p[0]);
            SetText(rs.ChgEchoErrs2[rs.e6++], p[1]);
