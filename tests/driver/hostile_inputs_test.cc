@@ -251,6 +251,38 @@ TEST_F(Hostile, MoreThan300DuplicatePairs) {
   EXPECT_EQ(Count(console, "Duplicate Found. E12/001 has 2 sources"), 325u);
   EXPECT_NE(console.find("More than 300 routing duplicates"), std::string::npos) << console;
   EXPECT_TRUE(KeptEveryRecord());
+  EXPECT_EQ(Count(ReadFile(host.Gt("ZEPERR.LOG")), "\t\tE12/001 100/200   300/400\r\n") +
+                Count(ReadFile(host.Gt("ZEPERR.LOG")), "\t\tE12/001 300/400   300/400\r\n"),
+            300u);
+}
+
+TEST_F(Hostile, MoreThan100RetiredAndRenumberedEchos) {
+  Baseline(250);
+  // Echos 1 to 120 retired, 121 to 240 renumbered.
+  std::string list;
+  for (int i = 1; i <= 240; ++i) {
+    char line[128];
+    std::string status = i <= 120 ? "RET" : "->E13/" + HostEchoId(i).substr(4);
+    std::snprintf(line, sizeof line, "%-8s %-28s %-17s %-7s %s\r\n", HostEchoId(i).c_str(),
+                  "AN ECHO", "A. SYSOP", "1/100", status.c_str());
+    list += line;
+  }
+  WriteFile(host.Gt("ECHOLIST.BBS"), list);
+  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_TRUE(KeptEveryRecord());
+  EXPECT_EQ(rs->e5, kEchoErrSize);
+  EXPECT_EQ(rs->e6, kEchoErrSize);
+  EXPECT_NE(console.find("ERROR! More than 100 RETIRED Echos: 20 left out of the error report."),
+            std::string::npos)
+      << console;
+  EXPECT_NE(console.find("ERROR! More than 100 RENUMBERED Echos: 20 left out of the error report."),
+            std::string::npos);
+  // The error report lists the first 100 of each.
+  std::string report = ReadFile(host.Gt("ZEPERR.LOG"));
+  EXPECT_EQ(Count(report, "\t\tE12/"), 200u);
+  EXPECT_EQ(Count(report, " RENUMBERED to E13/"), 100u);
+  EXPECT_NE(report.find("\t\tE12/100\r\n"), std::string::npos);
+  EXPECT_EQ(report.find("\t\tE12/101\r\n"), std::string::npos);
 }
 
 TEST_F(Hostile, HundredThousandEntriesInMailin) {
@@ -294,6 +326,8 @@ TEST_F(Hostile, HundredThousandEntriesInMailin) {
   }
   // Every echo of the table has its mail file counted as received.
   for (int i = 1; i < rs->s1; ++i) EXPECT_STREQ(rs->EchoData[i].EchoDay, "0309");
+  EXPECT_EQ(Count(ReadFile(host.Gt("ZEPERR.LOG")), ".A99\r\n"), 300u);
+  EXPECT_NE(console.find("garbage F files"), std::string::npos) << console.substr(0, 3000);
 }
 
 TEST_F(Hostile, HostFilesThatCannotBeRead) {
