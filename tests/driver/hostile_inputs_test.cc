@@ -35,18 +35,6 @@ using testing::TestEnv;
 using testing::TestHost;
 using testing::WriteFile;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 std::string RandomBytes(std::size_t n, unsigned seed) {
   std::mt19937 random(seed);
   std::string out(n, '\0');
@@ -124,6 +112,9 @@ TEST_F(Hostile, BinaryGarbageInEachInputFile) {
     WriteFile(host.Gt(name), RandomBytes(64 * 1024, 7));
     EXPECT_EQ(Run(), kExitOk) << console;
     EXPECT_TRUE(KeptEveryRecord());
+    // Garbage lines are passed over as any line that means nothing to the
+    // reader; the zero bytes among them are named.
+    EXPECT_NE(console.find(std::string(name) + " hold zero bytes"), std::string::npos) << console;
   }
   // A routing file of garbage has no routing instructions section to go by.
   Restore();
@@ -179,8 +170,8 @@ void AppendEndlessLine(const std::string& path, const std::string& piece, std::s
   close(fd);
 }
 
-// 100 MB; a fifth of it under the sanitizers, which read it ten times slower.
-constexpr std::size_t kEndless = (kSanitized ? 20u : 100u) << 20;
+// 100 MB (about a second to read, three under the sanitizers).
+constexpr std::size_t kEndless = std::size_t{100} << 20;
 
 TEST_F(Hostile, EndlessLineInTheRoutingFileAndTheLog) {
   Baseline();
@@ -193,6 +184,10 @@ TEST_F(Hostile, EndlessLineInTheRoutingFileAndTheLog) {
   EXPECT_EQ(Run(), kExitOk) << console.substr(0, 2000);
   EXPECT_TRUE(KeptEveryRecord());
   EXPECT_EQ(rs->s1, shape.echos + 1);
+  // Its pieces name E12/001 again and again, far more often than the
+  // routing list holds.
+  EXPECT_NE(console.find("E12/001 and the echos after it are left out."), std::string::npos);
+  EXPECT_NE(console.find("no echo is dropped in this run."), std::string::npos);
 }
 
 TEST_F(Hostile, RoutingRange001To999) {
