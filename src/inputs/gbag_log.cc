@@ -270,9 +270,7 @@ bool FindPacketEcho(const RunState& rs, const char* name, std::size_t len, int* 
 // whole echo ID.
 class EchoFinder {
  public:
-  explicit EchoFinder(const RunState& rs) : rs_(rs) {
-    for (Slot& slot : slots_) slot.pos = kUnused;
-  }
+  explicit EchoFinder(const RunState& rs) : rs_(rs) {}
   // For a name of at least 12 characters whose buffer holds at least 13
   // bytes from `name` on.
   bool Find(const char* name, int* pos) {
@@ -297,11 +295,11 @@ class EchoFinder {
   static constexpr int kUnused = -2;
   static constexpr int kNone = -1;
   struct Slot {
-    std::uint64_t key;
-    int pos;
+    std::uint64_t key = 0;
+    int pos = kUnused;
   };
   const RunState& rs_;
-  Slot slots_[1 << kBits];
+  Slot slots_[1 << kBits] = {};
 };
 
 // A receipt for the echo record `rec`, of the packet named `name`.
