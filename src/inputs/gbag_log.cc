@@ -96,11 +96,6 @@ void Normalise(char (&out)[N], const char* token, std::size_t len) {
   }
 }
 
-inline unsigned char UpperByte(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
-}
-
 // A date or time as the stamp holds it: at most 7 characters (a longer one
 // is cut, and compared as cut, so that the stamp holds what was compared).
 // The characters are kept in one word, the first in the lowest byte and
@@ -132,6 +127,21 @@ class Text8 {
     for (int i = 0; i < 8; ++i) out[i] = At(i);
   }
   bool operator==(const Text8& other) const { return bits_ == other.bits_; }
+  // A number whose order is the key order of the texts: the letters a to z
+  // folded to A to Z, the first character in the highest byte.
+  std::uint64_t OrderKey() const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kLow7 = kOnes * 0x7f;
+    constexpr std::uint64_t kHigh = kOnes * 0x80;
+    // The high bit of each byte from 'a' to 'z' (no carry crosses a byte).
+    const std::uint64_t low7 = bits_ & kLow7;
+    const std::uint64_t at_least_a = (low7 + kOnes * (0x80 - 'a')) & ~bits_ & kHigh;
+    const std::uint64_t above_z = (low7 + kOnes * (0x80 - 'z' - 1)) & ~bits_ & kHigh;
+    const std::uint64_t folded = bits_ - ((at_least_a & ~above_z) >> 2);  // 0x80 >> 2 = 0x20
+    std::uint64_t key = 0;
+    for (int i = 0; i < 8; ++i) key |= ((folded >> (8 * i)) & 0xff) << (8 * (7 - i));
+    return key;
+  }
 
  private:
   static std::uint64_t Byte(char c) { return static_cast<unsigned char>(c); }
@@ -139,16 +149,14 @@ class Text8 {
 };
 
 // The key comparison of two such texts (letters a to z as A to Z, bytes
-// unsigned, the text that ends first the smaller).
+// unsigned, the text that ends first the smaller), on whole words: with the
+// letters folded and the first character made the most significant byte,
+// text order is number order.
 inline int Compare(const Text8& x, const Text8& y) {
   if (x == y) return 0;
-  for (int i = 0; i < 7; ++i) {
-    const int c = UpperByte(x.At(i));
-    const int d = UpperByte(y.At(i));
-    if (c != d) return c - d;
-    if (c == 0) return 0;
-  }
-  return 0;
+  const std::uint64_t a = x.OrderKey();
+  const std::uint64_t b = y.OrderKey();
+  return (a > b) - (a < b);
 }
 
 // The leading number of a text (an optional sign, then digits), or
@@ -270,9 +278,7 @@ bool FindPacketEcho(const RunState& rs, const char* name, std::size_t len, int* 
 // whole echo ID.
 class EchoFinder {
  public:
-  explicit EchoFinder(const RunState& rs) : rs_(rs) {
-    for (Slot& slot : slots_) slot.pos = kUnused;
-  }
+  explicit EchoFinder(const RunState& rs) : rs_(rs) {}
   // For a name of at least 12 characters whose buffer holds at least 13
   // bytes from `name` on.
   bool Find(const char* name, int* pos) {
@@ -297,11 +303,11 @@ class EchoFinder {
   static constexpr int kUnused = -2;
   static constexpr int kNone = -1;
   struct Slot {
-    std::uint64_t key;
-    int pos;
+    std::uint64_t key = 0;
+    int pos = kUnused;
   };
   const RunState& rs_;
-  Slot slots_[1 << kBits];
+  Slot slots_[1 << kBits] = {};
 };
 
 // A receipt for the echo record `rec`, of the packet named `name`.
