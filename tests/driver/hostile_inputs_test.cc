@@ -235,14 +235,21 @@ TEST_F(Hostile, ThreeHundredAndThreeHundredAndOneRoutedEchos) {
 
 TEST_F(Hostile, MoreThan300DuplicatePairs) {
   Baseline(10);
-  // Echo 1 on 26 lines: 325 pairs.
+  // Echo 1 on 26 lines of each section: 325 pairs in each.
   std::string routing = testing::RoutingText(shape);
   std::string extra;
-  for (int i = 0; i < 25; ++i) extra += "x " + HostEchoId(1) + " y 300/400\r\n";
+  std::string distributed;
+  for (int i = 0; i < 25; ++i) {
+    extra += "x " + HostEchoId(1) + " y 300/400\r\n";
+    distributed += HostEchoId(1) + "\r\n";
+  }
   routing.insert(routing.find("END"), extra);
+  routing.insert(routing.rfind("END"), distributed);
   WriteFile(host.Gt("ROUTING.BBS"), routing);
   EXPECT_EQ(Run(), kExitOk);
   EXPECT_EQ(rs->e1, kRoutDatSize);
+  EXPECT_EQ(rs->e2, kMessListSize);
+  EXPECT_NE(console.find("More than 300 message distribution duplicates"), std::string::npos);
   EXPECT_EQ(Count(console, "Duplicate Found. E12/001 has 2 sources"), 325u);
   EXPECT_NE(console.find("More than 300 routing duplicates"), std::string::npos) << console;
   EXPECT_TRUE(KeptEveryRecord());
