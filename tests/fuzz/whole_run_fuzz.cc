@@ -45,8 +45,10 @@ void MakeMailin(const FuzzHost& host, const std::string& part) {
     if (name.size() > 200) name.resize(200);
     if (name.empty() || name == "." || name == "..") continue;
     if (name.rfind(".zep-new-", 0) == 0) continue;  // kept for ZEP's unfinished files
+    std::error_code ec;
+    if (std::filesystem::exists(host.Mailin(name), ec)) continue;  // a name twice
     if (dir) {
-      testing::MakeDirs(host.Mailin(name));
+      std::filesystem::create_directory(host.Mailin(name), ec);
     } else {
       testing::WriteFile(host.Mailin(name), "");
     }
