@@ -90,8 +90,7 @@ void GetGTcnf(RunState& rs, Env& env, const char* option, string80& getfile) {
   }
   FileReader in;
   if (!in.Open(env, rs.gtfile)) {
-    env.Say("\r\nCannot read %s (%s): the default is kept", rs.gtfile,
-            in.Reason().c_str());
+    env.Say("\r\nCannot read %s (%s): the default is kept", rs.gtfile, in.Reason().c_str());
     return;
   }
   string80 getline;
@@ -112,8 +111,7 @@ void GetGTcnf(RunState& rs, Env& env, const char* option, string80& getfile) {
     return;
   }
   if (in.Failed()) {
-    env.Say("\r\nCannot read %s (%s): the default is kept", rs.gtfile,
-            in.Reason().c_str());
+    env.Say("\r\nCannot read %s (%s): the default is kept", rs.gtfile, in.Reason().c_str());
   }
   say_zero_lines();
 }

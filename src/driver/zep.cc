@@ -60,7 +60,8 @@ int RunZep(RunState& rs, Env& env, int argc, char** args) {
   // it has read the table, so it never saves over the first run's update.
   RunLock lock;
   FormatText(rs.gtfile, "%sZEP.LCK", rs.gtpath);
-  if (lock.Acquire(env, rs.gtfile, "\r\nAnother ZEP run is working on this host; waiting for it to finish...") ==
+  if (lock.Acquire(env, rs.gtfile,
+                   "\r\nAnother ZEP run is working on this host; waiting for it to finish...") ==
       RunLock::Result::kNoLock) {
     env.Say("\r\nWARNING! Cannot lock %s (%s); going on without the lock.", rs.gtfile,
             lock.Reason().c_str());

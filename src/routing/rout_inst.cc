@@ -105,9 +105,10 @@ void RoutInstCheck(RunState& rs, Env& env) {
     rs.KeepEchos = 1;
   }
   if (list->LeftOut[0] != '\0') {
-    env.Say("\r\nERROR! The routing instructions name more than %d echos: %s and the echos "
-            "after it are left out.",
-            kRoutListSize, list->LeftOut);
+    env.Say(
+        "\r\nERROR! The routing instructions name more than %d echos: %s and the echos "
+        "after it are left out.",
+        kRoutListSize, list->LeftOut);
     rs.KeepEchos = 1;
   }
   RoutInstDupCheck(rs, env, *list);

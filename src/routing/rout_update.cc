@@ -12,13 +12,14 @@ void RoutInstDupCheck(RunState& rs, Env& env, const RoutList& list) {
   for (int i = 0; i < list.count; ++i) {
     for (int j = i + 1; j < list.count; ++j) {
       if (KeyCompare(list.RoutInst[i], list.RoutInst[j]) != 0) continue;
-      env.Say("\r\nDuplicate Found. %s has 2 sources: %s and %s", list.RoutInst[i],
-              list.Source[i], list.Source[j]);
+      env.Say("\r\nDuplicate Found. %s has 2 sources: %s and %s", list.RoutInst[i], list.Source[i],
+              list.Source[j]);
       if (rs.e1 >= kRoutDatSize) {
         if (!full_said) {
-          env.Say("\r\nERROR! More than %d routing duplicates: %s and the duplicates after it "
-                  "are not listed.",
-                  kRoutDatSize, list.RoutInst[i]);
+          env.Say(
+              "\r\nERROR! More than %d routing duplicates: %s and the duplicates after it "
+              "are not listed.",
+              kRoutDatSize, list.RoutInst[i]);
           full_said = true;
         }
         continue;
@@ -47,9 +48,10 @@ void RoutInstEchoUpdate(RunState& rs, Env& env, const RoutList& list) {
     }
     if (rs.s1 >= kMaxRecords) {
       if (!full_said) {
-        env.Say("\r\nERROR! The echo table is full (%d echos): %s and the new echos after it "
-                "are not added.",
-                kMaxRecords - 1, list.RoutInst[i]);
+        env.Say(
+            "\r\nERROR! The echo table is full (%d echos): %s and the new echos after it "
+            "are not added.",
+            kMaxRecords - 1, list.RoutInst[i]);
         full_said = true;
       }
       continue;

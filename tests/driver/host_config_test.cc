@@ -96,8 +96,7 @@ TEST_F(Host, ReportDirectoriesFromGtCnf) {
       {"no GT.CNF", "", "C:\\GT\\ZEP.BBS", "C:\\GT\\ZEPERR.LOG"},
       {"neither key", "FOO=1\r\nBBS=C:\\X\r\n", "C:\\GT\\ZEP.BBS", "C:\\GT\\ZEPERR.LOG"},
       {"lower case", "bb=c:\\gt\\bull\r\n", "C:\\GT\\BULL\\ZEP.BBS", "C:\\GT\\ZEPERR.LOG"},
-      {"closing backslash", "BB=C:\\GT\\BULL\\\r\n", "C:\\GT\\BULL\\ZEP.BBS",
-       "C:\\GT\\ZEPERR.LOG"},
+      {"closing backslash", "BB=C:\\GT\\BULL\\\r\n", "C:\\GT\\BULL\\ZEP.BBS", "C:\\GT\\ZEPERR.LOG"},
       {"none", "BB=none\r\nLO=NoNe\r\n", "C:\\GT\\ZEP.BBS", "C:\\GT\\ZEPERR.LOG"},
       {"NONE", "BB=NONE\r\n", "C:\\GT\\ZEP.BBS", "C:\\GT\\ZEPERR.LOG"},
       {"blank value", "BB= C:\\X\r\nLO=\r\n", "\\ZEP.BBS", "\\ZEPERR.LOG"},
@@ -170,8 +169,7 @@ TEST_F(Host, OptionsAndTheirOrder) {
       {{"/I:A.BBS", "/I:B.BBS", "/M:C.BBS"}, "ROUTING.BBS", "B.BBS", "C.BBS"},
       {{"/r:"}, "", "", ""},
       {{"/R:sub\\r.bbs"}, "SUB\\R.BBS", "SUB\\R.BBS", "SUB\\R.BBS"},
-      {{"junk", "/X:1", "-R:A", "/R", "R:/A", "/I"}, "ROUTING.BBS", "ROUTING.BBS",
-       "ROUTING.BBS"},
+      {{"junk", "/X:1", "-R:A", "/R", "R:/A", "/I"}, "ROUTING.BBS", "ROUTING.BBS", "ROUTING.BBS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.empty() ? "no words" : c.words[0]);
@@ -193,12 +191,22 @@ TEST_F(Host, DaysOption) {
     std::vector<std::string> words;
     int days;
   } cases[] = {
-      {{"/D:3"}, 3},          {{"/d:3"}, 3},         {{"/D:"}, 0},
-      {{"/D:abc"}, 0},        {{"/D:-2"}, -2},       {{"/D:+7days"}, 7},
-      {{"/D: \t12"}, 12},     {{"/D:--1"}, 0},       {{"/D:0012"}, 12},
-      {{"/D:32767"}, 32767},  {{"/D:32768"}, 32767}, {{"/D:99999999999999999999"}, 32767},
-      {{"/D:-32768"}, -32768}, {{"/D:-40000"}, -32768},
-      {{"/D:3", "/D:5"}, 5},  {{"/R:X", "/D:4", "junk"}, 4},
+      {{"/D:3"}, 3},
+      {{"/d:3"}, 3},
+      {{"/D:"}, 0},
+      {{"/D:abc"}, 0},
+      {{"/D:-2"}, -2},
+      {{"/D:+7days"}, 7},
+      {{"/D: \t12"}, 12},
+      {{"/D:--1"}, 0},
+      {{"/D:0012"}, 12},
+      {{"/D:32767"}, 32767},
+      {{"/D:32768"}, 32767},
+      {{"/D:99999999999999999999"}, 32767},
+      {{"/D:-32768"}, -32768},
+      {{"/D:-40000"}, -32768},
+      {{"/D:3", "/D:5"}, 5},
+      {{"/R:X", "/D:4", "junk"}, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.back());
@@ -291,7 +299,8 @@ TEST_F(Host, LongHostDirectoryWorks) {
   // Far beyond 12 characters: every name keeps the whole directory.
   std::string deep = dir / "gt";
   for (int i = 0; i < 6; ++i) deep += "/a-rather-long-directory-name-" + std::to_string(i);
-  for (const char* name : {"ROUTING.BBS", "ECHOLIST.BBS", "GBAG.LOG"}) WriteFile(deep + "/" + name, "");
+  for (const char* name : {"ROUTING.BBS", "ECHOLIST.BBS", "GBAG.LOG"})
+    WriteFile(deep + "/" + name, "");
   WriteFile(deep + "/GT.CNF", "BB=" + std::string("C:\\BULL") + "\r\n");
   env.Set("GTPATH", deep);
   Setup({"/i:routing.bbs"});

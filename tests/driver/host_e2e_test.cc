@@ -62,7 +62,8 @@ TEST_F(HostRun, GtCnfMovesTheReportsButNotTheTable) {
   MakeDirs(drive / "bull");
   MakeDirs(drive / "logs");
   MakeDirs(drive / "txt");
-  WriteFile(drive / "Gt/GT.CNF", "; host settings\r\nbb=c:\\bull\r\nLO=C:\\LOGS\\\r\nDD=C:\\TXT\r\n");
+  WriteFile(drive / "Gt/GT.CNF",
+            "; host settings\r\nbb=c:\\bull\r\nLO=C:\\LOGS\\\r\nDD=C:\\TXT\r\n");
   EXPECT_EQ(Run({"/b:today.bbs", "/D:5"}), kExitOk);
   EXPECT_STREQ(rs->ZEPfile, "C:\\TXT\\TODAY.BBS");
   EXPECT_STREQ(rs->ZEPErrFile, "C:\\LOGS\\ZEPERR.LOG");

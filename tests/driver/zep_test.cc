@@ -100,7 +100,8 @@ TEST(RunZep, SecondRunWaitsForTheFirst) {
   testing::TestEnv env(dir.path());
   env.Set("ZEP_DRIVE_C", dir.path());
   env.Set("GTPATH", "C:\\GT");
-  for (const char* f : {"GT/ROUTING.BBS", "GT/ECHOLIST.BBS", "GT/GBAG.LOG"}) testing::WriteFile(dir / f, "");
+  for (const char* f : {"GT/ROUTING.BBS", "GT/ECHOLIST.BBS", "GT/GBAG.LOG"})
+    testing::WriteFile(dir / f, "");
   RunLock other;
   ASSERT_TRUE(other.TryAcquire(env, "C:\\GT\\ZEP.LCK"));
   std::thread release([&other] {
@@ -110,8 +111,9 @@ TEST(RunZep, SecondRunWaitsForTheFirst) {
   auto rs = testing::FreshState();
   RunOnce(*rs, env);
   release.join();
-  EXPECT_NE(env.console.find("\r\nAnother ZEP run is working on this host; waiting for it to finish..."),
-            std::string::npos);
+  EXPECT_NE(
+      env.console.find("\r\nAnother ZEP run is working on this host; waiting for it to finish..."),
+      std::string::npos);
   EXPECT_TRUE(testing::PathExists(dir / "GT/ZEP.DAT"));
 }
 

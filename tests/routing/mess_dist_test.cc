@@ -65,9 +65,8 @@ TEST(MessDistBreakdown, ListNeverRunsPastItsCapacity) {
 struct DistHost : RoutingHost {
   DistHost() { Table({"E12/001", "E12/002", "E12/003"}); }
   void Run(const std::string& section) {
-    Host("ROUTING.BBS",
-         "ROUTING INSTRUCTIONS\nx E12/009 y 999/999\nEND\nMESSAGE DISTRIBUTION\n" + section +
-             "END\n");
+    Host("ROUTING.BBS", "ROUTING INSTRUCTIONS\nx E12/009 y 999/999\nEND\nMESSAGE DISTRIBUTION\n" +
+                            section + "END\n");
     MessDistCheck(*rs, env);
   }
   std::vector<int> Marks() const {

@@ -20,7 +20,9 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
-void PrintTo(const Entry& e, std::ostream* os) { *os << e.id << " " << e.source << " " << e.sponsor; }
+void PrintTo(const Entry& e, std::ostream* os) {
+  *os << e.id << " " << e.source << " " << e.sponsor;
+}
 
 std::vector<Entry> Entries(const RoutList& list) {
   std::vector<Entry> out;
@@ -74,17 +76,21 @@ TEST(RoutInstBreakdown, SinglesRangesAndOddForms) {
       {"x e12/045 y 123/456", {{"E12/045", "123/456", 0}}},
       {"x E12/045-045 y 123/456", {{"E12/045", "123/456", 0}}},
       {"x E12/ABC-abc y 1", {{"E12/ABC", "1", 0}}},  // equal ignoring case: single
-      {"x E12/098-101 y 1", {{"E12/098", "1", 0}, {"E12/099", "1", 0}, {"E12/100", "1", 0},
-                              {"E12/101", "1", 0}}},
+      {"x E12/098-101 y 1",
+       {{"E12/098", "1", 0}, {"E12/099", "1", 0}, {"E12/100", "1", 0}, {"E12/101", "1", 0}}},
       {"x E12/010-005 y 123/456", {}},
-      {"x E12/005-9 y 1", {{"E12/005", "1", 0}, {"E12/006", "1", 0}, {"E12/007", "1", 0},
-                           {"E12/008", "1", 0}, {"E12/009", "1", 0}}},
+      {"x E12/005-9 y 1",
+       {{"E12/005", "1", 0},
+        {"E12/006", "1", 0},
+        {"E12/007", "1", 0},
+        {"E12/008", "1", 0},
+        {"E12/009", "1", 0}}},
       {"x E12/008-010A y 1", {{"E12/008", "1", 0}, {"E12/009", "1", 0}, {"E12/010", "1", 0}}},
       {"x E12/098-0999 y 1", {{"E12/098", "1", 0}, {"E12/099", "1", 0}}},  // upper text 099
-      {"x E12/045- y 123/456", {}},                 // empty upper text counts 0
+      {"x E12/045- y 123/456", {}},  // empty upper text counts 0
       {"x E12/-02-001 y 1", {{"E12/000", "1", 0}, {"E12/001", "1", 0}}},  // below 0: none
-      {"x E12/0-5 y 1", {{"E12/0-5", "1", 0}}},     // seven characters: a single echo
-      {"x E12/04 y 1", {{"E12/04", "1", 0}}},       // ends at the token's end
+      {"x E12/0-5 y 1", {{"E12/0-5", "1", 0}}},  // seven characters: a single echo
+      {"x E12/04 y 1", {{"E12/04", "1", 0}}},    // ends at the token's end
       {"x E12/ y 1", {{"E12/", "1", 0}}},
       {"x E12/001-002 $anything 123/456", {{"E12/001", "SPONSOR", 1}, {"E12/002", "SPONSOR", 1}}},
       {"x E12/001 y 123-456", {{"E12/001", "123/456", 0}}},
@@ -94,8 +100,8 @@ TEST(RoutInstBreakdown, SinglesRangesAndOddForms) {
       {"x E12/001 y", {{"E12/001", "", 0}}},
       {"x\tE12/001\ty\t123/456\n", {{"E12/001", "123/456", 0}}},
       {"x F12/001 y 123/456", {}},
-      {"x E1/0012 y 123/456", {}},                  // fourth character is no "/"
-      {"E12/001", {}},                              // token 2 is empty
+      {"x E1/0012 y 123/456", {}},  // fourth character is no "/"
+      {"E12/001", {}},              // token 2 is empty
       {"x", {}},
       {"", {}},
       {"\n", {}},
@@ -111,18 +117,13 @@ TEST(RoutInstBreakdown, SectionFlag) {
     int entries;
   };
   const Case cases[] = {
-      {"ROUTING INSTRUCTIONS", 1, 0, 0},
-      {"routing instructions for group 12", 1, 0, 0},
-      {"Routing\tInstructions\n", 1, 0, 0},
-      {"ROUTING", 1, 1, 0},                // one token does not open
-      {"ROUTING E12/001 y 111/111", 1, 1, 0},  // outside: ignored
+      {"ROUTING INSTRUCTIONS", 1, 0, 0},      {"routing instructions for group 12", 1, 0, 0},
+      {"Routing\tInstructions\n", 1, 0, 0},   {"ROUTING", 1, 1, 0},  // one token does not open
+      {"ROUTING E12/001 y 111/111", 1, 1, 0},                        // outside: ignored
       {"ROUTING E12/001 y 111/111", 0, 0, 1},  // inside: an echo line like any other
-      {"x E12/001 y 111/111", 1, 1, 0},
-      {"END", 0, 1, 0},
-      {"end of section E12/001", 0, 1, 0},
-      {"END", 1, 1, 0},
-      {"ENDING E12/001 y 111/111", 0, 0, 1},
-      {"", 0, 0, 0},
+      {"x E12/001 y 111/111", 1, 1, 0},       {"END", 0, 1, 0},
+      {"end of section E12/001", 0, 1, 0},    {"END", 1, 1, 0},
+      {"ENDING E12/001 y 111/111", 0, 0, 1},  {"", 0, 0, 0},
   };
   for (const Case& c : cases) {
     auto list = std::make_unique<RoutList>();

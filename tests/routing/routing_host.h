@@ -28,9 +28,13 @@ struct RoutingHost {
   }
 
   // Writes a file of the host directory.
-  void Host(const std::string& name, const std::string& text) { WriteFile(dir / ("GT/" + name), text); }
+  void Host(const std::string& name, const std::string& text) {
+    WriteFile(dir / ("GT/" + name), text);
+  }
   // Writes a file of the directory the run starts in.
-  void Cwd(const std::string& name, const std::string& text) { WriteFile(dir / ("CWD/" + name), text); }
+  void Cwd(const std::string& name, const std::string& text) {
+    WriteFile(dir / ("CWD/" + name), text);
+  }
 
   // An echo table of the stamp record and the echos `ids` in this order,
   // as a load leaves it (RoutCheck 0); each echo's NoDays is its index.
@@ -58,7 +62,8 @@ struct RoutingHost {
   // How often `text` stands in the console.
   int Said(const std::string& text) const {
     int n = 0;
-    for (auto p = env.console.find(text); p != std::string::npos; p = env.console.find(text, p + 1)) ++n;
+    for (auto p = env.console.find(text); p != std::string::npos; p = env.console.find(text, p + 1))
+      ++n;
     return n;
   }
 };

@@ -20,7 +20,8 @@ struct Walked {
 
 Walked Walk(RoutingHost& h, const char* path = "C:\\GT\\ROUTING.BBS") {
   Walked w;
-  w.result = RoutingFileWalk(*h.rs, h.env, path, [&](const char* line) { w.lines.push_back(line); });
+  w.result =
+      RoutingFileWalk(*h.rs, h.env, path, [&](const char* line) { w.lines.push_back(line); });
   return w;
 }
 
@@ -38,11 +39,13 @@ TEST(RoutingFileWalk, CommentsSkippedEveryOtherLineHandedOnOnce) {
 TEST(RoutingFileWalk, LongLineComesInPiecesOf179) {
   RoutingHost h;
   std::string longline(179, 'a');
-  h.Host("ROUTING.BBS", longline + "bcd\r\n" + std::string(179, 'x') + "\n;" + std::string(200, 'y') + "\n");
+  h.Host("ROUTING.BBS",
+         longline + "bcd\r\n" + std::string(179, 'x') + "\n;" + std::string(200, 'y') + "\n");
   Walked w = Walk(h);
   // The rest of a long line is a line of its own, its first character
   // included: a piece that begins with ";" is a comment.
-  EXPECT_EQ(w.lines, (Lines{longline, "bcd\n", std::string(179, 'x'), "\n", std::string(22, 'y') + "\n"}));
+  EXPECT_EQ(w.lines,
+            (Lines{longline, "bcd\n", std::string(179, 'x'), "\n", std::string(22, 'y') + "\n"}));
 }
 
 TEST(RoutingFileWalk, IncludeLines) {
@@ -54,11 +57,11 @@ TEST(RoutingFileWalk, IncludeLines) {
       {"$ more.rte\n", {"from more\n"}},
       {"$more.rte\n", {"from more\n"}},
       {"$   MoRe.RtE   trailing words\n", {"from more\n"}},
-      {"$\tmore.rte\n", {"from more\n"}},           // a tab is white space before the name
-      {"  $more.rte\n", {"  $more.rte\n"}},         // not an include line: goes to the reader
-      {"$\n", {}},                                  // no name: skipped
-      {"$ missing.rte\n", {}},                      // found nowhere: skipped silently
-      {"$ C:\\GT\\MORE.RTE\n", {"from more\n"}},    // a full path stands for itself
+      {"$\tmore.rte\n", {"from more\n"}},         // a tab is white space before the name
+      {"  $more.rte\n", {"  $more.rte\n"}},       // not an include line: goes to the reader
+      {"$\n", {}},                                // no name: skipped
+      {"$ missing.rte\n", {}},                    // found nowhere: skipped silently
+      {"$ C:\\GT\\MORE.RTE\n", {"from more\n"}},  // a full path stands for itself
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -157,11 +160,16 @@ TEST(TokenPick, PositionsAtOrPastTheEndEndTheText) {
     const char* want;
   };
   const Case cases[] = {
-      {"e12/045", "E23/567", "E12/045"},   {"E12/0451-9", "E23/567", "E12/045"},
-      {"E12/04", "E23/567", "E12/04"},     {"E12/", "E23/567", "E12/"},
-      {"123-456", "123/567", "123/456"},   {"1234567890", "123/567", "123/567"},
-      {"123456", "123/567", "123/56"},     {"1234", "123/567", "123/"},
-      {"123", "123/567", "123/"},          {"12", "123/567", "12"},
+      {"e12/045", "E23/567", "E12/045"},
+      {"E12/0451-9", "E23/567", "E12/045"},
+      {"E12/04", "E23/567", "E12/04"},
+      {"E12/", "E23/567", "E12/"},
+      {"123-456", "123/567", "123/456"},
+      {"1234567890", "123/567", "123/567"},
+      {"123456", "123/567", "123/56"},
+      {"1234", "123/567", "123/"},
+      {"123", "123/567", "123/"},
+      {"12", "123/567", "12"},
       {"", "123/567", ""},
   };
   for (const Case& c : cases) {

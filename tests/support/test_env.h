@@ -3,8 +3,8 @@
 #pragma once
 
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
