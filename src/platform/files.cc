@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,38 @@ namespace {
 
 constexpr std::size_t kReadBuffer = 1 << 16;
 constexpr std::size_t kWriteBuffer = 1 << 16;
+
+// GetLine's fast path, where the machine stores words little-endian.
+// CopyPlain(p, dst) looks at the 8 bytes at `p` for the first control byte
+// (any byte below 0x1B: a line end, a CR, a Ctrl-Z, a tab...), copies the
+// bytes before it to `dst` and returns their number, 8 when there is none.
+// The bytes of `dst` past those copied keep what they held, as fgets leaves
+// them. Elsewhere kPlainChunk is 0 and every byte takes the plain path.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr int kPlainChunk = 8;
+#else
+constexpr int kPlainChunk = 0;
+#endif
+
+inline int CopyPlain(const char* p, char* dst) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::uint64_t w, old;
+  std::memcpy(&w, p, 8);
+  // The top bit of each byte below 0x1B. The first byte marked is always
+  // one of them; a byte after it may be marked without being one.
+  std::uint64_t control = (w - kOnes * 0x1B) & ~w & kHigh;
+  if (control == 0) {
+    std::memcpy(dst, &w, 8);
+    return 8;
+  }
+  int plain = std::countr_zero(control) / 8;
+  std::uint64_t keep = ~std::uint64_t{0} << (plain * 8);
+  std::memcpy(&old, dst, 8);
+  old = (old & keep) | (w & ~keep);
+  std::memcpy(dst, &old, 8);
+  return plain;
+}
 
 std::string Describe(const char* what, int err) {
   return std::string(what) + ": " + std::strerror(err);
@@ -121,6 +155,17 @@ bool FileReader::GetLine(char* buf, int size) {
     const char* end = buf_ + len_;
     bool line_done = false;
     while (p < end && out < limit) {
+      // Ordinary bytes go a chunk at a time up to the first control byte,
+      // which is taken byte by byte below.
+      if constexpr (kPlainChunk > 0) {
+        while (end - p >= kPlainChunk && limit - out >= kPlainChunk) {
+          int plain = CopyPlain(p, buf + out);
+          p += plain;
+          out += plain;
+          if (plain < kPlainChunk) break;
+        }
+        if (p >= end || out >= limit) break;
+      }
       char c = *p;
       if (c == '\n') {
         buf[out++] = '\n';
