@@ -1,15 +1,20 @@
 # Thin wrapper over CMake: `make demo` runs ZEP on the sample host,
-# `make test` runs every test.
+# `make test` runs every test, `make lint` and `make format-check` keep the
+# house habits (CI runs all three).
+SHELL := bash
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
 DEMO := $(BUILD)/demo
+LINT_BUILD ?= build-lint
+SOURCES = $(shell find src tests $(wildcard bench) \( -name '*.cc' -o -name '*.h' \) | sort)
 
-.PHONY: all build demo test install clean
+.PHONY: all build demo test install clean format format-check lint
 
 all: build
 
 build:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
@@ -27,5 +32,24 @@ test: build
 install: build
 	@cmake --install $(BUILD) --prefix "$(or $(PREFIX),/usr/local)"
 
+# Every source in the house style (.clang-format).
+format:
+	@clang-format -i $(SOURCES)
+
+format-check:
+	@clang-format --dry-run --Werror $(SOURCES) && echo "format-check: every source is formatted"
+
+# clang-tidy (.clang-tidy) and cppcheck over src/; any finding fails.
+lint:
+	@cmake -S . -B $(LINT_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	  -DZEP_BUILD_TESTS=OFF >/dev/null
+	@set -o pipefail; find src -name '*.cc' | sort | \
+	  xargs -P $(JOBS) -n 1 clang-tidy -p $(LINT_BUILD) --quiet 2>&1 | \
+	  { grep -v '^[0-9]* warnings\? generated\.$$' || true; }
+	@cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ -I src -j $(JOBS) \
+	  --enable=warning,performance,portability --inline-suppr \
+	  --suppress=missingIncludeSystem src
+	@echo "lint: clang-tidy and cppcheck found nothing"
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(LINT_BUILD)

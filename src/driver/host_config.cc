@@ -2,15 +2,145 @@
 
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/fixed_text.h"
 
 namespace zep {
 
-void GetGTpath(RunState&, Env&) {}
-void SetFiles(RunState&, Env&) {}
-void CheckOptions(RunState&, Env&, char*) {}
-void CheckOptions2(RunState&, Env&, char*) {}
-void CheckFileAccess(RunState&, Env&) {}
+namespace {
+
+// True when the first three characters of `text` are `key`, letter case
+// ignored. A shorter text does not match.
+bool HasKey(const char* text, const char* key) {
+  for (int i = 0; i < 3; ++i) {
+    if (text[i] == '\0' || UpperAsciiChar(text[i]) != UpperAsciiChar(key[i])) return false;
+  }
+  return true;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// A directory ends in a backslash (an empty one gets one too).
+void EndWithBackslash(string80& dir) {
+  std::size_t len = TextLength(dir);
+  if (len == 0 || dir[len - 1] != '\\') AppendText(dir, "\\");
+}
+
+// The number a "/D:" value spells: leading white space, one sign, decimal
+// digits up to the first other character; no digits give 0. Held to the
+// 16-bit range of Days.
+int16_t DaysValue(const char* text) {
+  while (IsBlank(*text)) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > 32768) value = 32768;  // far enough to clamp either way
+  }
+  if (negative) value = -value;
+  if (value > 32767) value = 32767;
+  return static_cast<int16_t>(value);
+}
+
+// The report name for a directory key of GT.CNF: gtpath + `name` when the
+// key gave nothing ("NONE"), else that directory + `name`.
+void ReportName(RunState& rs, string80& getfile, const char* name, pathbuf& field) {
+  if (std::strcmp(getfile, "NONE") == 0) {
+    FormatText(field, "%s%s", rs.gtpath, name);
+  } else {
+    EndWithBackslash(getfile);
+    FormatText(field, "%s%s", getfile, name);
+  }
+}
+
+}  // namespace
+
+void GetGTpath(RunState& rs, Env& env) {
+  rs.charptr = env.GetEnv("GTPATH");
+  if (rs.charptr == nullptr) return;
+  // Room is kept for the closing backslash.
+  SetTextN(rs.gtpath, rs.charptr, kPathWidth - 2);
+  std::size_t len = TextLength(rs.gtpath);
+  if (len == 0 || rs.gtpath[len - 1] != '\\') AppendText(rs.gtpath, "\\");
+  UpperAscii(rs.gtpath);
+}
+
+void SetFiles(RunState& rs, Env& env) {
+  string80 getfile;
+  SetText(getfile, "NONE");
+  FormatText(rs.RoutFile, "%sROUTING.BBS", rs.gtpath);
+  FormatText(rs.RoutInstFile, "%sROUTING.BBS", rs.gtpath);
+  FormatText(rs.MessDistFile, "%sROUTING.BBS", rs.gtpath);
+  GetGTcnf(rs, env, "BB=", getfile);
+  ReportName(rs, getfile, "ZEP.BBS", rs.ZEPfile);
+  SetText(getfile, "NONE");
+  GetGTcnf(rs, env, "LO=", getfile);
+  ReportName(rs, getfile, "ZEPERR.LOG", rs.ZEPErrFile);
+}
+
+void GetGTcnf(RunState& rs, Env& env, const char* option, string80& getfile) {
+  FormatText(rs.gtfile, "%sGT.CNF", rs.gtpath);
+  env.Say("\r\nReading %s...", rs.gtfile);
+  if (!FileExists(env, rs.gtfile)) {
+    env.Say("\r\nCannot find file GT.cnf. Writing default ZEP.BBS");
+    return;
+  }
+  FileReader in;
+  if (!in.Open(env, rs.gtfile)) {
+    env.Say("\r\nCannot read %s (%s): the default is kept", rs.gtfile,
+            in.Reason().c_str());
+    return;
+  }
+  string80 getline;
+  while (in.GetLine(getline, sizeof getline)) {
+    if (!HasKey(getline, option)) continue;
+    std::size_t word = 0;
+    while (getline[word] != '\0' && !IsBlank(getline[word])) ++word;
+    SetTextN(getfile, getline, word);
+    Strip(3, getfile);
+    return;
+  }
+  if (in.Failed()) {
+    env.Say("\r\nCannot read %s (%s): the default is kept", rs.gtfile,
+            in.Reason().c_str());
+  }
+}
+
+void CheckOptions(RunState& rs, Env&, char* option) {
+  if (!HasKey(option, "/R:")) return;
+  Strip(3, option);
+  FormatText(rs.RoutFile, "%s%s", rs.gtpath, option);
+  FormatText(rs.RoutInstFile, "%s%s", rs.gtpath, option);
+  FormatText(rs.MessDistFile, "%s%s", rs.gtpath, option);
+}
+
+void CheckOptions2(RunState& rs, Env& env, char* option) {
+  string80 getfile;
+  SetText(getfile, "NONE");
+  if (HasKey(option, "/I:")) {
+    Strip(3, option);
+    FormatText(rs.RoutInstFile, "%s%s", rs.gtpath, option);
+  }
+  if (HasKey(option, "/M:")) {
+    Strip(3, option);
+    FormatText(rs.MessDistFile, "%s%s", rs.gtpath, option);
+  }
+  if (HasKey(option, "/D:")) {
+    Strip(3, option);
+    rs.Days = DaysValue(option);
+  }
+  if (HasKey(option, "/B:")) {
+    Strip(3, option);
+    GetGTcnf(rs, env, "DD=", getfile);
+    if (std::strcmp(getfile, "NONE") != 0) {
+      EndWithBackslash(getfile);
+      FormatText(rs.ZEPfile, "%s%s", getfile, option);
+    }
+  }
+}
 
 void Strip(int Num, char* option) {
   std::size_t len = std::strlen(option);
@@ -21,6 +151,24 @@ void Strip(int Num, char* option) {
     std::memmove(option, option + n, len - n + 1);
   }
   UpperAscii(option);
+}
+
+void CheckFileAccess(RunState& rs, Env& env) {
+  auto missing = [&](const char* path) {
+    env.Say("\r\nERROR! %s Not Found! ZEP Terminted.", path);
+    rs.FileChecks = 1;
+  };
+  if (!FileExists(env, rs.RoutFile) && !FileExists(env, rs.RoutInstFile) &&
+      !FileExists(env, rs.MessDistFile)) {
+    missing(rs.RoutFile);
+  }
+  if (!FileExists(env, rs.RoutInstFile)) missing(rs.RoutInstFile);
+  if (!FileExists(env, rs.MessDistFile)) missing(rs.MessDistFile);
+  pathbuf checkfile;
+  FormatText(checkfile, "%sECHOLIST.BBS", rs.gtpath);
+  if (!FileExists(env, checkfile)) missing(checkfile);
+  FormatText(checkfile, "%sGBAG.LOG", rs.gtpath);
+  if (!FileExists(env, checkfile)) missing(checkfile);
 }
 
 }  // namespace zep

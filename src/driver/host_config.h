@@ -1,23 +1,44 @@
 // Where ZEP finds and puts everything: the host directory from GTPATH, the
 // default file names, the GT.CNF directory keys, the command-line options
 // and the check that every required input file exists.
+//
+// Every composed path is held in a pathbuf, so a long host directory works;
+// a name or value longer than its field is cut at the field's width.
 #pragma once
 
 #include "driver/run_state.h"
+#include "echotable/echo_record.h"
 #include "platform/env.h"
 
 namespace zep {
 
-// gtpath (and charptr) from the environment variable GTPATH.
+// gtpath (and charptr) from the environment variable GTPATH: the value in
+// upper case (a to z), ending in a backslash. Without GTPATH, gtpath stays
+// empty and charptr null.
 void GetGTpath(RunState& rs, Env& env);
 
-// The default file names and the GT.CNF keys "BB=" and "LO=".
+// The three routing names become gtpath + "ROUTING.BBS"; ZEPfile and
+// ZEPErrFile become the "BB=" and "LO=" directories of GT.CNF (or gtpath
+// when the key is missing or NONE) + "ZEP.BBS" and "ZEPERR.LOG".
 void SetFiles(RunState& rs, Env& env);
 
-// First option pass: "/R:" (option is one writable command-line word).
+// Looks up the three-character key `option` ("BB=", "LO=", "DD=") in
+// gtpath + "GT.CNF", read in pieces of at most 79 characters. The first
+// piece that begins with the key (letter case ignored) gives its first word,
+// without the key and in upper case, to `getfile`. Otherwise, and when the
+// file is missing or cannot be read, `getfile` keeps what it held. Says
+// which file it reads, and when it is missing.
+void GetGTcnf(RunState& rs, Env& env, const char* option, string80& getfile);
+
+// First option pass: a word "/R:name" (any case) sets RoutFile,
+// RoutInstFile and MessDistFile to gtpath + NAME. `option` is one writable
+// command-line word; a word that is no "/R:" is left alone.
 void CheckOptions(RunState& rs, Env& env, char* option);
 
-// Second option pass: "/I:", "/M:", "/D:", "/B:".
+// Second option pass: "/I:name" sets RoutInstFile, "/M:name" MessDistFile
+// (both gtpath + NAME), "/D:number" sets Days (clamped to -32768..32767),
+// "/B:name" sets ZEPfile to the "DD=" directory of GT.CNF + NAME when there
+// is one. Other words are ignored.
 void CheckOptions2(RunState& rs, Env& env, char* option);
 
 // Removes the first `Num` characters of `option` in place and turns the rest
@@ -25,8 +46,9 @@ void CheckOptions2(RunState& rs, Env& env, char* option);
 // text becomes empty.
 void Strip(int Num, char* option);
 
-// Tests the required input files, reports each missing one, and sets
-// FileChecks to 1 if any is missing.
+// Tests the required input files (the routing file or its two section
+// files, ECHOLIST.BBS and GBAG.LOG in the host directory), reports each
+// missing one and sets FileChecks to 1 if any is missing. All tests run.
 void CheckFileAccess(RunState& rs, Env& env);
 
 }  // namespace zep

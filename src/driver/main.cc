@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> words(argv + 1, argv + argc);
   std::vector<char*> args;
+  args.reserve(words.size());
   for (std::string& w : words) args.push_back(w.data());
   zep::PosixEnv env;
   int status = zep::RunZep(g_state, env, static_cast<int>(args.size()), args.data());

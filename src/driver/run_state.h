@@ -18,8 +18,8 @@ constexpr std::size_t kPathWidth = 4096;
 using pathbuf = char[kPathWidth];
 
 constexpr int kRoutDatSize = 300;
-constexpr int kMessListSize = 300;   // MessDup, MessProb
-constexpr int kEchoErrSize = 100;    // RetEchoErrs, ChgEchoErrs1/2
+constexpr int kMessListSize = 300;  // MessDup, MessProb
+constexpr int kEchoErrSize = 100;   // RetEchoErrs, ChgEchoErrs1/2
 constexpr int kFfileSize = 300;
 
 // One routing duplicate: an echo that two routing instructions name.
@@ -44,14 +44,14 @@ struct DosTime {
 
 struct RunState {
   // Counters and flags.
-  int16_t s1 = 0;  // records in use in EchoData, the stamp record included
-  int16_t e1 = 0;  // RoutDat entries
-  int16_t e2 = 0;  // MessDup entries
-  int16_t e3 = 0;  // MessProb entries
-  int16_t e4 = 0;  // echo records with ConMessDist 0
-  int16_t e5 = 0;  // RetEchoErrs entries
-  int16_t e6 = 0;  // ChgEchoErrs1/2 entries
-  int16_t e7 = 0;  // Ffileprob entries
+  int16_t s1 = 0;          // records in use in EchoData, the stamp record included
+  int16_t e1 = 0;          // RoutDat entries
+  int16_t e2 = 0;          // MessDup entries
+  int16_t e3 = 0;          // MessProb entries
+  int16_t e4 = 0;          // echo records with ConMessDist 0
+  int16_t e5 = 0;          // RetEchoErrs entries
+  int16_t e6 = 0;          // ChgEchoErrs1/2 entries
+  int16_t e7 = 0;          // Ffileprob entries
   int16_t Days = 1;        // threshold of the not-received report
   int16_t FileChecks = 0;  // 1: a required input file is missing
   int16_t initfile = 0;    // 1: ZEP.DAT was missing, the table begun afresh

@@ -15,8 +15,8 @@ bool Terminate(char (&field)[N]) {
 }
 
 int TerminateTexts(Data& d) {
-  return Terminate(d.EchoID) + Terminate(d.EchoDay) + Terminate(d.EchoName) +
-         Terminate(d.Source) + Terminate(d.sysop) + Terminate(d.NetNode);
+  return Terminate(d.EchoID) + Terminate(d.EchoDay) + Terminate(d.EchoName) + Terminate(d.Source) +
+         Terminate(d.sysop) + Terminate(d.NetNode);
 }
 
 }  // namespace

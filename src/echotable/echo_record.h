@@ -12,7 +12,7 @@ using string25 = char[25];
 using string80 = char[80];
 using string180 = char[180];
 
-constexpr int kMaxRecords = 300;    // the table, stamp record included
+constexpr int kMaxRecords = 300;  // the table, stamp record included
 constexpr std::size_t kRecordSize = 91;
 
 // A 16-bit signed integer stored as ZEP.DAT stores it: two bytes, least

@@ -81,8 +81,8 @@ bool Env::MapPath(const char* path, std::string* out) {
     const char* root = GetEnv(var);
     if (root == nullptr || root[0] == '\0') {
       if (warned_drives_.insert(drive).second) {
-        Say("\r\nDrive %c: is not mapped: set %s to the directory that stands for %c:", drive,
-            var, drive);
+        Say("\r\nDrive %c: is not mapped: set %s to the directory that stands for %c:", drive, var,
+            drive);
       }
       return false;
     }
@@ -113,14 +113,12 @@ bool Env::MapPath(const char* path, std::string* out) {
   std::string result = base;
   bool matching = true;
   for (const std::string& part : parts) {
-    std::string name = part;
-    if (matching && part != "." && part != "..") {
-      name = MatchComponent(result, part);
-      struct stat st;
-      if (lstat((result + "/" + name).c_str(), &st) != 0) matching = false;
-    }
+    const bool match = matching && part != "." && part != "..";
+    std::string name = match ? MatchComponent(result, part) : part;
     if (result != "/") result += "/";
     result += name;
+    struct stat st;
+    if (match && lstat(result.c_str(), &st) != 0) matching = false;
   }
   if (result.empty()) result = "/";
   *out = result;

@@ -296,7 +296,8 @@ void FileWriter::Write(const void* data, std::size_t n) {
   }
   const char* end = p + n;
   while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* nl =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (nl == nullptr) {
       Raw(p, static_cast<std::size_t>(end - p));
       break;
@@ -366,7 +367,8 @@ bool FileWriter::Commit() {
   temp_.clear();
   // Make the rename itself durable.
   std::size_t slash = target_.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
+  std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);

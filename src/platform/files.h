@@ -50,8 +50,8 @@ class FileReader {
   bool Fill();  // more bytes into the buffer; false at the end or an error
 
   int fd_ = -1;
-  bool eof_ = false;     // no more bytes from the file
-  bool ctrlz_ = false;   // a Ctrl-Z ended the text
+  bool eof_ = false;    // no more bytes from the file
+  bool ctrlz_ = false;  // a Ctrl-Z ended the text
   bool failed_ = false;
   std::string reason_;
   char* buf_ = nullptr;

@@ -46,8 +46,7 @@ void AppendText(char (&dst)[N], const char* src) {
 // printf into `dst`, cut at its width. Returns the length the full text would
 // have had, so a caller can tell that it was cut.
 template <std::size_t N>
-[[gnu::format(printf, 2, 3)]] int FormatText(char (&dst)[N], const char* fmt,
-                                              ...) {
+[[gnu::format(printf, 2, 3)]] int FormatText(char (&dst)[N], const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   int n = std::vsnprintf(dst, N, fmt, ap);

@@ -29,8 +29,7 @@ PosixEnv::PosixEnv() {
   terminal_ = isatty(STDERR_FILENO) == 1 && std::getenv("TERM") != nullptr &&
               std::string_view(std::getenv("TERM")) != "dumb";
   char buf[4096];
-  if (getcwd(buf, sizeof buf) != nullptr) start_dir_ = buf;
-  else start_dir_ = ".";
+  start_dir_ = getcwd(buf, sizeof buf) != nullptr ? buf : ".";
 }
 
 PosixEnv::~PosixEnv() { Finish(); }

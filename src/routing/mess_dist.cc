@@ -1,7 +1,96 @@
 #include "routing/mess_dist.h"
 
+#include <memory>
+
+#include "echotable/echo_sort.h"
+#include "platform/fixed_text.h"
+
 namespace zep {
 
-void MessDistCheck(RunState&, Env&) {}
+void MessDistBreakdown(const char* getline, int16_t& EndCheck, MessDistList& list) {
+  char token1[kRoutingLineSize];
+  char token2[kRoutingLineSize];
+  LineToken(getline, 1, token1);
+  LineToken(getline, 2, token2);
+  if (KeyCompare(token1, "MESSAGE") == 0 && KeyCompare(token2, "DISTRIBUTION") == 0) EndCheck = 0;
+  if (KeyCompare(token1, "END") == 0) EndCheck = 1;
+  if (EndCheck != 0) return;
+  if (!IsEchoToken(token1)) return;
+  string8 id;
+  TokenEchoID(token1, id);
+  if (list.count >= kMessDistSize) {
+    if (list.LeftOut[0] == '\0') SetText(list.LeftOut, id);
+    return;
+  }
+  SetText(list.MessDist[list.count], id);
+  ++list.count;
+}
+
+void MessDistCheck(RunState& rs, Env& env) {
+  int16_t EndCheck = 1;
+  auto list = std::make_unique<MessDistList>();
+  env.Say("\r\nChecking Message Distribution Section in %s...", rs.MessDistFile);
+  WalkResult walk = RoutingFileWalk(rs, env, rs.MessDistFile, [&](const char* line) {
+    MessDistBreakdown(line, EndCheck, *list);
+  });
+  if (walk == WalkResult::kUnopened) return;
+  if (list->LeftOut[0] != '\0') {
+    env.Say("\r\nERROR! The message distribution names more than %d echos: %s and the echos "
+            "after it are left out.",
+            kMessDistSize, list->LeftOut);
+  }
+  MessDistDupCheck(rs, env, *list);
+  MessDistRoutCompare(rs, env, *list);
+}
+
+void MessDistDupCheck(RunState& rs, Env& env, const MessDistList& list) {
+  env.Say("\r\nChecking for Message Distribution Duplication...");
+  rs.e2 = 0;
+  bool full_said = false;
+  for (int i = 0; i < list.count; ++i) {
+    for (int j = i + 1; j < list.count; ++j) {
+      if (KeyCompare(list.MessDist[i], list.MessDist[j]) != 0) continue;
+      env.Say("\r\nDuplicate found. %s", list.MessDist[i]);
+      if (rs.e2 >= kMessListSize) {
+        if (!full_said) {
+          env.Say("\r\nERROR! More than %d message distribution duplicates: %s and the "
+                  "duplicates after it are not listed.",
+                  kMessListSize, list.MessDist[i]);
+          full_said = true;
+        }
+        continue;
+      }
+      SetText(rs.MessDup[rs.e2], list.MessDist[i]);
+      ++rs.e2;
+    }
+  }
+}
+
+void MessDistRoutCompare(RunState& rs, Env& env, const MessDistList& list) {
+  env.Say("\r\nComparing Message Distribution to Routing Instructions...");
+  rs.e3 = 0;
+  bool full_said = false;
+  for (int i = 0; i < list.count; ++i) {
+    int pos = 0;
+    int found = 0;
+    bSearch(rs, list.MessDist[i], &pos, &found);
+    if (found == 1) {
+      rs.EchoData[pos].ConMessDist = 1;
+      continue;
+    }
+    env.Say("\r\nERROR! %s not in Routing Instructions of Routing.bbs", list.MessDist[i]);
+    if (rs.e3 >= kMessListSize) {
+      if (!full_said) {
+        env.Say("\r\nERROR! More than %d echos not in the routing instructions: %s and the "
+                "echos after it are not listed.",
+                kMessListSize, list.MessDist[i]);
+        full_said = true;
+      }
+      continue;
+    }
+    SetText(rs.MessProb[rs.e3], list.MessDist[i]);
+    ++rs.e3;
+  }
+}
 
 }  // namespace zep

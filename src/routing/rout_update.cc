@@ -1,8 +1,121 @@
 #include "routing/rout_update.h"
 
+#include "echotable/echo_sort.h"
+#include "platform/fixed_text.h"
+
 namespace zep {
 
-void SetFalse(RunState&, Env&) {}
-void DeleteOldEchos(RunState&, Env&) {}
+void RoutInstDupCheck(RunState& rs, Env& env, const RoutList& list) {
+  rs.e1 = 0;
+  env.Say("\r\nChecking for Duplication of Routing Instructions...");
+  bool full_said = false;
+  for (int i = 0; i < list.count; ++i) {
+    for (int j = i + 1; j < list.count; ++j) {
+      if (KeyCompare(list.RoutInst[i], list.RoutInst[j]) != 0) continue;
+      env.Say("\r\nDuplicate Found. %s has 2 sources: %s and %s", list.RoutInst[i],
+              list.Source[i], list.Source[j]);
+      if (rs.e1 >= kRoutDatSize) {
+        if (!full_said) {
+          env.Say("\r\nERROR! More than %d routing duplicates: %s and the duplicates after it "
+                  "are not listed.",
+                  kRoutDatSize, list.RoutInst[i]);
+          full_said = true;
+        }
+        continue;
+      }
+      Data2& dup = rs.RoutDat[rs.e1];
+      SetText(dup.EchoID, list.RoutInst[i]);
+      SetText(dup.Source1, list.Source[i]);
+      SetText(dup.Source2, list.Source[j]);
+      ++rs.e1;
+    }
+  }
+}
+
+void RoutInstEchoUpdate(RunState& rs, Env& env, const RoutList& list) {
+  env.Say("\r\nUpdating Echo Listing...");
+  bool full_said = false;
+  for (int i = 0; i < list.count; ++i) {
+    int pos = 0;
+    int found = 0;
+    bSearch(rs, list.RoutInst[i], &pos, &found);
+    if (found == 1) {
+      Data& rec = rs.EchoData[pos];
+      SetText(rec.Source, list.Source[i]);
+      rec.RoutCheck = 1;
+      continue;
+    }
+    if (rs.s1 >= kMaxRecords) {
+      if (!full_said) {
+        env.Say("\r\nERROR! The echo table is full (%d echos): %s and the new echos after it "
+                "are not added.",
+                kMaxRecords - 1, list.RoutInst[i]);
+        full_said = true;
+      }
+      continue;
+    }
+    Data& rec = rs.EchoData[rs.s1];
+    rec = Data{};
+    SetText(rec.EchoID, list.RoutInst[i]);
+    SetText(rec.EchoDay, "None");
+    SetText(rec.EchoName, "NONE                        ");
+    SetText(rec.Source, list.Source[i]);
+    SetText(rec.sysop, "SYSOP            ");
+    SetText(rec.NetNode, "None");
+    rec.Sponsor = list.Sponsor[i];
+    rec.RoutCheck = 1;
+    ++rs.s1;
+    sSort(rs);
+  }
+}
+
+void SetFalse(RunState& rs, Env&) {
+  if (rs.initfile == 1) {
+    Data& stamp = rs.EchoData[0];
+    stamp.NoDays = 0;
+    SetText(stamp.EchoID, "00-00");
+    SetText(stamp.EchoDay, "0000");
+    SetText(stamp.EchoName, "0");
+    SetText(stamp.Source, "00:00");
+    SetText(stamp.sysop, "0");
+    SetText(stamp.NetNode, "0");
+    stamp.ConMessDist = 0;
+    stamp.ConRec = 0;
+    stamp.RecDup = 0;
+    stamp.Sponsor = 0;
+    stamp.RoutCheck = 0;
+  }
+  for (int i = 1; i < rs.s1 && i < kMaxRecords; ++i) {
+    Data& rec = rs.EchoData[i];
+    rec.ConMessDist = 0;
+    rec.ConRec = 0;
+    rec.RecDup = 0;
+    if (rs.initfile == 1) {
+      rec.NoDays = 0;
+      SetText(rec.EchoDay, "None");
+      SetText(rec.EchoName, "NOT IN ECHOLIST.BBS         ");
+      SetText(rec.sysop, "SYSOP            ");
+      SetText(rec.NetNode, "None");
+    }
+  }
+}
+
+void DeleteOldEchos(RunState& rs, Env& env) {
+  env.Say("\r\nDeleting echos no longer carried...");
+  if (rs.KeepEchos != 0) {
+    env.Say("\r\nThe routing instructions were not read whole: no echo is dropped in this run.");
+    return;
+  }
+  int i = 1;
+  while (i < rs.s1) {
+    if (rs.EchoData[i].RoutCheck == 0) {
+      SetText(rs.EchoData[i].EchoID, "zzzzzzz");
+      sSort(rs);
+      --rs.s1;
+    } else {
+      ++i;
+    }
+  }
+}
 
 }  // namespace zep

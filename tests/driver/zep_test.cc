@@ -17,6 +17,7 @@ using testing::ReadFile;
 using testing::RunProgram;
 using testing::TempDir;
 using testing::TestEnv;
+using testing::WriteFile;
 
 int RunOnce(RunState& rs, TestEnv& env, std::vector<std::string> words = {}) {
   std::vector<char*> args;
@@ -43,7 +44,7 @@ TEST(RunState, StartsEmptyWithDaysOne) {
   EXPECT_EQ(rs->s1, 0);
   EXPECT_EQ(rs->e1 + rs->e2 + rs->e3 + rs->e4 + rs->e5 + rs->e6 + rs->e7, 0);
   EXPECT_STREQ(rs->gtpath, "");
-  EXPECT_EQ(rs->EchoData[299].NoDays, 0);
+  EXPECT_EQ(int{rs->EchoData[299].NoDays}, 0);
   EXPECT_EQ(sizeof rs->MessDup[0], 8u);
 }
 
@@ -63,8 +64,8 @@ TEST(RunZep, FirstRunCreatesTheTableAndTheNextLoadsIt) {
   TempDir dir;
   TestEnv env(dir.path());
   env.Set("GTPATH", dir.path());
+  for (const char* name : {"ROUTING.BBS", "ECHOLIST.BBS", "GBAG.LOG"}) WriteFile(dir / name, "");
   auto rs = FreshState();
-  // Until the host directory is settled, ZEP.DAT lives where the run starts.
   RunOnce(*rs, env);
   std::string first = ReadFile(dir / "ZEP.DAT");
   EXPECT_EQ(first.size(), 91u);
@@ -97,9 +98,11 @@ namespace {
 TEST(RunZep, SecondRunWaitsForTheFirst) {
   testing::TempDir dir;
   testing::TestEnv env(dir.path());
-  env.Set("GTPATH", dir.path());
+  env.Set("ZEP_DRIVE_C", dir.path());
+  env.Set("GTPATH", "C:\\GT");
+  for (const char* f : {"GT/ROUTING.BBS", "GT/ECHOLIST.BBS", "GT/GBAG.LOG"}) testing::WriteFile(dir / f, "");
   RunLock other;
-  ASSERT_TRUE(other.TryAcquire(env, "ZEP.LCK"));
+  ASSERT_TRUE(other.TryAcquire(env, "C:\\GT\\ZEP.LCK"));
   std::thread release([&other] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     other.Release();
@@ -109,7 +112,7 @@ TEST(RunZep, SecondRunWaitsForTheFirst) {
   release.join();
   EXPECT_NE(env.console.find("\r\nAnother ZEP run is working on this host; waiting for it to finish..."),
             std::string::npos);
-  EXPECT_TRUE(testing::PathExists(dir / "ZEP.DAT"));
+  EXPECT_TRUE(testing::PathExists(dir / "GT/ZEP.DAT"));
 }
 
 }  // namespace

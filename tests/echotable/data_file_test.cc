@@ -51,10 +51,10 @@ TEST_F(DataFileTest, LoadCountsWholeRecordsAndClearsRoutCheck) {
     rs = FreshState();
     ASSERT_EQ(GetData(*rs, env), LoadResult::kLoaded);
     EXPECT_EQ(rs->s1, 5);
-    EXPECT_EQ(rs->EchoData[0].RoutCheck, 1);  // the stamp keeps its flags
-    for (int i = 1; i < 5; ++i) EXPECT_EQ(rs->EchoData[i].RoutCheck, 0);
+    EXPECT_EQ(int{rs->EchoData[0].RoutCheck}, 1);  // the stamp keeps its flags
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(int{rs->EchoData[i].RoutCheck}, 0);
     EXPECT_STREQ(rs->EchoData[4].EchoID, "E12/004");
-    EXPECT_EQ(rs->EchoData[4].NoDays, 12);
+    EXPECT_EQ(int{rs->EchoData[4].NoDays}, 12);
   }
 }
 

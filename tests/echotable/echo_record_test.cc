@@ -23,8 +23,8 @@ TEST(EchoRecord, IntegersLittleEndianAtTheirOffsets) {
   EXPECT_EQ(bytes[89], 0xFE);
   EXPECT_EQ(bytes[90], 0xFF);
   Data back = DecodeRecord(bytes);
-  EXPECT_EQ(back.NoDays, 0x0102);
-  EXPECT_EQ(back.RoutCheck, -2);
+  EXPECT_EQ(int{back.NoDays}, 0x0102);
+  EXPECT_EQ(int{back.RoutCheck}, -2);
   EXPECT_STREQ(back.EchoID, "E12/345");
 }
 

@@ -44,7 +44,7 @@ TEST(Sort, SmallTablesAndOrderedTablesAreLeftAlone) {
   auto rs = FreshState();
   Fill(*rs, {"E01/001", "E01/002", "E02/001"});
   sSort(*rs);
-  for (int i = 1; i < 4; ++i) EXPECT_EQ(rs->EchoData[i].NoDays, i);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(int{rs->EchoData[i].NoDays}, i);
 }
 
 TEST(Sort, DroppedRecordGoesLastNewLowestGoesFirst) {
@@ -117,6 +117,23 @@ TEST(Search, EdgeCases) {
   bSearch(*rs, "e12/001", &pos, &found);
   EXPECT_EQ(found, 1);
   EXPECT_EQ(pos, 1);
+}
+
+TEST(Search, IdsThatDifferOnlyInCaseBothStayAndTheFirstProbedIsReported) {
+  auto rs = FreshState();
+  Fill(*rs, {"e12/abc", "E01/001", "E12/ABC", "E99/001"});
+  sSort(*rs);
+  ASSERT_EQ(rs->s1, 5);
+  EXPECT_STREQ(rs->EchoData[1].EchoID, "E01/001");
+  EXPECT_EQ(KeyCompare(rs->EchoData[2].EchoID, "E12/ABC"), 0);
+  EXPECT_EQ(KeyCompare(rs->EchoData[3].EchoID, "E12/ABC"), 0);
+  EXPECT_STRNE(rs->EchoData[2].EchoID, rs->EchoData[3].EchoID);
+  EXPECT_STREQ(rs->EchoData[4].EchoID, "E99/001");
+  // Records 0 to 4: the first probe is (0 + 4) / 2 = 2.
+  int pos = -1, found = 0;
+  bSearch(*rs, "E12/Abc", &pos, &found);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(pos, 2);
 }
 
 }  // namespace

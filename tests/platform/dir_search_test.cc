@@ -20,9 +20,9 @@ TEST(DosWildcard, Rules) {
     const char* name;
     bool match;
   } cases[] = {
-      {"F*.*", "F1202345.A12", true}, {"F*.*", "F1", true},      {"F*.*", "FQ7ZZ.TMP", true},
-      {"F*.*", "E1202345.A12", false}, {"*.BBS", "ZEP.BBS", true}, {"*.BBS", "ZEP.LOG", false},
-      {"A?C.TXT", "ABC.TXT", true},   {"A?C.TXT", "AC.TXT", false}, {"AB?.*", "AB", true},
+      {"F*.*", "F1202345.A12", true},  {"F*.*", "F1", true},         {"F*.*", "FQ7ZZ.TMP", true},
+      {"F*.*", "E1202345.A12", false}, {"*.BBS", "ZEP.BBS", true},   {"*.BBS", "ZEP.LOG", false},
+      {"A?C.TXT", "ABC.TXT", true},    {"A?C.TXT", "AC.TXT", false}, {"AB?.*", "AB", true},
       {"f*.*", "F1.A", true},
   };
   for (const Case& c : cases)

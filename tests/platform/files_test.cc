@@ -43,9 +43,8 @@ TEST(TextReading, DosTextModeAsFgetsFillsABuffer) {
       {"crlf reads as lf", "AB\r\nCD\r\n", 80, V{"AB\n", "CD\n"}},
       {"lone cr stays", "A\rB\n", 80, V{"A\rB\n"}},
       {"last line without end", "AB\nCD", 80, V{"AB\n", "CD"}},
-      {"ctrl-z ends the file", "AB\r\n\x1a"
-                                     "CD\r\n", 80, V{"AB\n"}},
-      {"ctrl-z inside a line", "AB\x1a" "CD", 80, V{"AB"}},
+      {"ctrl-z ends the file", "AB\r\n\032CD\r\n", 80, V{"AB\n"}},
+      {"ctrl-z inside a line", "AB\032CD", 80, V{"AB"}},
       {"long line in pieces", "ABCDEFG\n", 4, V{"ABC", "DEF", "G\n"}},
       {"line end fits exactly", "ABC\n", 5, V{"ABC\n"}},
       {"line end in next piece", "ABC\nD", 4, V{"ABC", "\n", "D"}},

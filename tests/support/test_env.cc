@@ -68,8 +68,30 @@ const char* TestEnv::GetEnv(const char* name) {
   return it == vars_.end() ? nullptr : it->second.c_str();
 }
 
+namespace {
+constexpr const char* kProgramPath = "/usr/bin:/bin";
+}  // namespace
+
+std::string FindProgram(const std::string& name) {
+  std::string path = kProgramPath;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t colon = path.find(':', start);
+    std::string candidate = path.substr(start, colon - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string::npos) return "";
+    start = colon + 1;
+  }
+}
+
 ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
                          const std::vector<std::string>& args) {
+  return RunBinary(ZEP_BINARY, dir, env_vars, args);
+}
+
+ProgramResult RunBinary(const std::string& binary, const std::string& dir,
+                        const std::map<std::string, std::string>& env_vars,
+                        const std::vector<std::string>& args) {
   ProgramResult r;
   std::string out_path = dir + "/.zep-test-stdout";
   std::string err_path = dir + "/.zep-test-stderr";
@@ -83,17 +105,17 @@ ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std
     dup2(out, 1);
     dup2(err, 2);
     std::vector<std::string> env_strings;
-    env_strings.push_back("PATH=/usr/bin:/bin");
+    env_strings.push_back(std::string("PATH=") + kProgramPath);
     for (const auto& [k, v] : env_vars) env_strings.push_back(k + "=" + v);
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argv_strings{ZEP_BINARY};
+    std::vector<std::string> argv_strings{binary};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argv_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
-    execve(ZEP_BINARY, argv.data(), envp.data());
+    execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;

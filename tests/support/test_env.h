@@ -49,9 +49,9 @@ class TestEnv : public Env {
   void Set(const std::string& name, const std::string& value) { vars_[name] = value; }
   void Unset(const std::string& name) { vars_.erase(name); }
 
-  DateTime clock;           // what Now() returns
-  std::string console;      // every console message, as written
-  std::string banner;       // what went to standard output
+  DateTime clock;       // what Now() returns
+  std::string console;  // every console message, as written
+  std::string banner;   // what went to standard output
   int clears = 0;
   bool window_open = false;
 
@@ -72,14 +72,24 @@ class TestEnv : public Env {
 // A fresh run state on the heap (it is too large for a test's stack).
 inline std::unique_ptr<RunState> FreshState() { return std::make_unique<RunState>(); }
 
-// Runs the zep program with `args`, in `dir`, with exactly the environment
-// `env_vars` (plus PATH); returns the exit status and fills stdout/stderr.
+// Runs the program at `binary` with `args`, in `dir`, with exactly the
+// environment `env_vars` (plus PATH); returns the exit status and fills
+// stdout/stderr.
 struct ProgramResult {
   int status = -1;
   std::string out;
   std::string err;
 };
+ProgramResult RunBinary(const std::string& binary, const std::string& dir,
+                        const std::map<std::string, std::string>& env_vars,
+                        const std::vector<std::string>& args = {});
+
+// RunBinary with the zep program.
 ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
                          const std::vector<std::string>& args = {});
+
+// The full path of `name` in the PATH that RunBinary gives its programs, or
+// "" when it is not there.
+std::string FindProgram(const std::string& name);
 
 }  // namespace zep::testing

@@ -1,0 +1,112 @@
+#include "routing/routing_walk.h"
+
+#include <cstring>
+
+#include "driver/host_config.h"
+#include "platform/files.h"
+#include "platform/fixed_text.h"
+
+namespace zep {
+
+namespace {
+
+bool IsWhite(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Reads the lines of an open file: comments skipped, include lines (only
+// when `include` is given) to `include`, every other line to `reader`.
+// False when a read failed; the walk of the file ends there.
+bool ReadLines(Env& env, FileReader& in, const char* path,
+               const std::function<void(const char*)>& reader,
+               const std::function<bool(char*)>* include) {
+  bool whole = true;
+  char line[kRoutingLineSize];
+  while (in.GetLine(line, sizeof line)) {
+    if (line[0] == '$' && include != nullptr) {
+      if (!(*include)(line)) whole = false;
+    } else if (line[0] != ';') {
+      reader(line);
+    }
+  }
+  if (in.Failed()) {
+    env.Say("\r\nERROR! Read error in %s (%s); the rest of the file is not read.", path,
+            in.Reason().c_str());
+    whole = false;
+  }
+  return whole;
+}
+
+}  // namespace
+
+WalkResult RoutingFileWalk(RunState& rs, Env& env, const char* path,
+                           const std::function<void(const char* line)>& reader) {
+  FileReader fptr;
+  if (!fptr.Open(env, path)) {
+    env.Say("\r\nERROR! Cannot read %s (%s).", path, fptr.Reason().c_str());
+    return WalkResult::kUnopened;
+  }
+  // An include line of the main file: the file it names is read right here.
+  std::function<bool(char*)> include = [&](char* getline) {
+    Strip(1, getline);
+    while (getline[0] == ' ') Strip(1, getline);
+    char getit[kRoutingLineSize];
+    LineToken(getline, 1, getit);
+    if (getit[0] == '\0') return true;
+    pathbuf tempfile;
+    FormatText(tempfile, "%s%s", rs.gtpath, getit);
+    const char* name;
+    if (FileExists(env, getit)) {
+      name = getit;
+    } else if (FileExists(env, tempfile)) {
+      name = tempfile;
+    } else {
+      return true;
+    }
+    FileReader fptr2;
+    if (!fptr2.Open(env, name)) {
+      env.Say("\r\nERROR! Cannot read %s (%s).", name, fptr2.Reason().c_str());
+      return false;
+    }
+    return ReadLines(env, fptr2, name, reader, nullptr);
+  };
+  return ReadLines(env, fptr, path, reader, &include) ? WalkResult::kWhole : WalkResult::kPartial;
+}
+
+void LineToken(const char* line, int n, char (&token)[kRoutingLineSize]) {
+  token[0] = '\0';
+  const char* p = line;
+  for (int k = 1;; ++k) {
+    while (*p != '\0' && IsWhite(*p)) ++p;
+    if (*p == '\0') return;
+    const char* start = p;
+    while (*p != '\0' && !IsWhite(*p)) ++p;
+    if (k == n) {
+      SetTextN(token, start, static_cast<std::size_t>(p - start));
+      return;
+    }
+  }
+}
+
+void TokenPick(const char* token, const char* pattern, string8& out) {
+  const std::size_t len = std::strlen(token);
+  std::size_t n = 0;
+  for (const char* p = pattern; *p != '\0' && n < sizeof out - 1; ++p) {
+    if (*p >= '1' && *p <= '9') {
+      std::size_t index = static_cast<std::size_t>(*p - '1');
+      if (index >= len) break;
+      out[n++] = token[index];
+    } else {
+      out[n++] = *p;
+    }
+  }
+  out[n] = '\0';
+}
+
+void TokenEchoID(const char* token, string8& id) { TokenPick(token, "E23/567", id); }
+
+bool IsEchoToken(const char* token) {
+  return (token[0] == 'E' || token[0] == 'e') && std::strlen(token) >= 4 && token[3] == '/';
+}
+
+}  // namespace zep

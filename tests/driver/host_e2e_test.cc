@@ -1,0 +1,113 @@
+// Whole runs on a temporary host: drive C: is a temporary directory, GTPATH
+// is C:\GT, and the host's files lie in C:\GT (named in mixed case, as a
+// copy from DOS may leave them).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/zep.h"
+#include "support/test_env.h"
+
+namespace zep {
+namespace {
+
+using testing::FreshState;
+using testing::MakeDirs;
+using testing::PathExists;
+using testing::RunProgram;
+using testing::TempDir;
+using testing::TestEnv;
+using testing::WriteFile;
+
+class HostRun : public ::testing::Test {
+ protected:
+  HostRun() : env(drive / "start") {
+    MakeDirs(drive / "start");
+    MakeDirs(drive / "Gt");
+    env.Set("ZEP_DRIVE_C", drive.path());
+    env.Set("GTPATH", "C:\\GT");
+  }
+
+  void HostFiles() {
+    WriteFile(drive / "Gt/Routing.bbs", "");
+    WriteFile(drive / "Gt/ECHOLIST.BBS", "");
+    WriteFile(drive / "Gt/gbag.log", "");
+  }
+
+  int Run(std::vector<std::string> words = {}) {
+    std::vector<char*> args;
+    for (auto& w : words) args.push_back(w.data());
+    return RunZep(*rs, env, static_cast<int>(args.size()), args.data());
+  }
+
+  TempDir drive;
+  TestEnv env;
+  std::unique_ptr<RunState> rs = FreshState();
+};
+
+TEST_F(HostRun, WithoutGtCnfEverythingStaysInTheHostDirectory) {
+  HostFiles();
+  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_STREQ(rs->ZEPfile, "C:\\GT\\ZEP.BBS");
+  EXPECT_STREQ(rs->ZEPErrFile, "C:\\GT\\ZEPERR.LOG");
+  EXPECT_EQ(env.console.find("\r\nERROR!"), std::string::npos);
+  EXPECT_TRUE(PathExists(drive / "Gt/ZEP.DAT"));
+  EXPECT_FALSE(PathExists(drive / "start/ZEP.DAT"));
+  EXPECT_FALSE(PathExists(drive / "ZEP.DAT"));
+}
+
+TEST_F(HostRun, GtCnfMovesTheReportsButNotTheTable) {
+  HostFiles();
+  MakeDirs(drive / "bull");
+  MakeDirs(drive / "logs");
+  MakeDirs(drive / "txt");
+  WriteFile(drive / "Gt/GT.CNF", "; host settings\r\nbb=c:\\bull\r\nLO=C:\\LOGS\\\r\nDD=C:\\TXT\r\n");
+  EXPECT_EQ(Run({"/b:today.bbs", "/D:5"}), kExitOk);
+  EXPECT_STREQ(rs->ZEPfile, "C:\\TXT\\TODAY.BBS");
+  EXPECT_STREQ(rs->ZEPErrFile, "C:\\LOGS\\ZEPERR.LOG");
+  EXPECT_EQ(rs->Days, 5);
+  EXPECT_TRUE(PathExists(drive / "Gt/ZEP.DAT"));
+  EXPECT_FALSE(PathExists(drive / "bull/ZEP.DAT"));
+}
+
+TEST_F(HostRun, MissingInputFilesEndTheRunWritingNothing) {
+  WriteFile(drive / "Gt/GT.CNF", "BB=C:\\GT\r\n");
+  EXPECT_EQ(Run(), kExitStopped);
+  EXPECT_EQ(rs->FileChecks, 1);
+  const std::string rout = "\r\nERROR! C:\\GT\\ROUTING.BBS Not Found! ZEP Terminted.";
+  EXPECT_NE(env.console.find(rout + rout + rout +
+                             "\r\nERROR! C:\\GT\\ECHOLIST.BBS Not Found! ZEP Terminted."
+                             "\r\nERROR! C:\\GT\\GBAG.LOG Not Found! ZEP Terminted."),
+            std::string::npos);
+  EXPECT_FALSE(PathExists(drive / "Gt/ZEP.DAT"));
+}
+
+TEST_F(HostRun, ProgramStopsWithStatusOneAtTheGate) {
+  auto r = RunProgram(drive / "start", {{"ZEP_DRIVE_C", drive.path()}, {"GTPATH", "C:\\GT"}});
+  EXPECT_EQ(r.status, kExitStopped);
+  int errors = 0;
+  for (std::size_t at = r.err.find("ERROR! "); at != std::string::npos;
+       at = r.err.find("ERROR! ", at + 1))
+    ++errors;
+  EXPECT_EQ(errors, 5);
+  EXPECT_NE(r.err.find("Cannot find file GT.cnf. Writing default ZEP.BBS"), std::string::npos);
+  EXPECT_NE(r.err.find("ERROR! C:\\GT\\GBAG.LOG Not Found! ZEP Terminted."), std::string::npos);
+  EXPECT_FALSE(PathExists(drive / "Gt/ZEP.DAT"));
+  EXPECT_FALSE(PathExists(drive / "start/ZEP.DAT"));
+}
+
+TEST_F(HostRun, ProgramRunsWithGtCnfAndKeepsTheTableInTheHostDirectory) {
+  HostFiles();
+  MakeDirs(drive / "bull");
+  WriteFile(drive / "Gt/gt.cnf", "BB=C:\\BULL\r\n");
+  auto r = RunProgram(drive / "start", {{"ZEP_DRIVE_C", drive.path()}, {"GTPATH", "c:\\gt"}});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(r.err.find("Reading C:\\GT\\GT.CNF..."), std::string::npos);
+  EXPECT_EQ(r.err.find("Cannot find file GT.cnf"), std::string::npos);
+  EXPECT_TRUE(PathExists(drive / "Gt/ZEP.DAT"));
+  EXPECT_FALSE(PathExists(drive / "start/ZEP.DAT"));
+}
+
+}  // namespace
+}  // namespace zep

@@ -1,0 +1,154 @@
+// Two whole runs on a temporary host whose routing file changes between
+// them: drive C: is a temporary directory, GTPATH is C:\GT.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/zep.h"
+#include "echotable/echo_record.h"
+#include "support/test_env.h"
+
+namespace zep {
+namespace {
+
+using testing::FreshState;
+using testing::MakeDirs;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::TestEnv;
+using testing::WriteFile;
+
+std::vector<Data> Records(const std::string& bytes) {
+  std::vector<Data> out;
+  for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+    unsigned char raw[kRecordSize];
+    std::memcpy(raw, bytes.data() + at, kRecordSize);
+    out.push_back(DecodeRecord(raw));
+  }
+  return out;
+}
+
+std::string Bytes(const std::vector<Data>& records) {
+  std::string out;
+  for (const Data& d : records) {
+    unsigned char raw[kRecordSize];
+    EncodeRecord(d, raw);
+    out.append(reinterpret_cast<const char*>(raw), kRecordSize);
+  }
+  return out;
+}
+
+// Every field of a record.
+std::string Show(const Data& d) {
+  char buf[300];
+  std::snprintf(buf, sizeof buf, "%d|%s|%s|%s|%s|%s|%s|%d %d %d %d %d", static_cast<int>(d.NoDays),
+                d.EchoID, d.EchoDay, d.EchoName, d.Source, d.sysop, d.NetNode,
+                static_cast<int>(d.ConMessDist), static_cast<int>(d.ConRec),
+                static_cast<int>(d.RecDup), static_cast<int>(d.Sponsor),
+                static_cast<int>(d.RoutCheck));
+  return buf;
+}
+
+class RoutingRuns : public ::testing::Test {
+ protected:
+  RoutingRuns() {
+    MakeDirs(drive / "start");
+    MakeDirs(drive / "GT");
+    WriteFile(drive / "GT/ECHOLIST.BBS", "");
+    WriteFile(drive / "GT/GBAG.LOG", "");
+  }
+
+  // One whole run, with a run state and console of its own.
+  std::string Run() {
+    TestEnv env(drive / "start");
+    env.Set("ZEP_DRIVE_C", drive.path());
+    env.Set("GTPATH", "C:\\GT");
+    auto rs = FreshState();
+    RunZep(*rs, env, 0, nullptr);
+    return env.console;
+  }
+
+  std::vector<std::string> Table() {
+    std::vector<std::string> out;
+    for (const Data& d : Records(ReadFile(drive / "GT/ZEP.DAT"))) out.push_back(Show(d));
+    return out;
+  }
+
+  TempDir drive;
+};
+
+using Rows = std::vector<std::string>;
+
+TEST_F(RoutingRuns, TableFollowsTheRoutingFile) {
+  WriteFile(drive / "GT/MORE.RTE", "x E12/010 y 100/100\r\n");
+  WriteFile(drive / "GT/ROUTING.BBS",
+            "ROUTING INSTRUCTIONS\r\n"
+            "x E12/002 $ 000/000\r\n"
+            "x E12/003-004 y 123/456\r\n"
+            "x e12/001 y 111/111\r\n"
+            "$ more.rte\r\n"
+            "END\r\n"
+            "MESSAGE DISTRIBUTION\r\n"
+            "E12/001\r\n"
+            "E12/004\r\n"
+            "E12/099\r\n"
+            "END\r\n");
+  std::string console = Run();
+  EXPECT_NE(console.find("\r\nZEP.DAT not found.  Initializing file..."), std::string::npos);
+  EXPECT_NE(console.find("\r\nERROR! E12/099 not in Routing Instructions of Routing.bbs"),
+            std::string::npos);
+  const std::string fresh = "|None|NOT IN ECHOLIST.BBS         |";
+  const std::string sysop = "|SYSOP            |None|";
+  EXPECT_EQ(Table(), (Rows{"0|00-00|0000|0|00:00|0|0|0 0 0 0 0",
+                           "0|E12/001" + fresh + "111/111" + sysop + "1 0 0 0 1",
+                           "0|E12/002" + fresh + "SPONSOR" + sysop + "0 0 0 1 1",
+                           "0|E12/003" + fresh + "123/456" + sysop + "0 0 0 0 1",
+                           "0|E12/004" + fresh + "123/456" + sysop + "1 0 0 0 1",
+                           "0|E12/010" + fresh + "100/100" + sysop + "0 0 0 0 1"}));
+
+  // Days pass between the runs (as the bagger log would count them).
+  std::vector<Data> saved = Records(ReadFile(drive / "GT/ZEP.DAT"));
+  for (std::size_t i = 1; i < saved.size(); ++i) saved[i].NoDays = static_cast<int16_t>(i * 10);
+  WriteFile(drive / "GT/ZEP.DAT", Bytes(saved));
+
+  // The second routing file drops E12/003 and the include, turns E12/002
+  // into a fed echo, E12/001 into a sponsored one, and adds E12/000.
+  WriteFile(drive / "GT/ROUTING.BBS",
+            "ROUTING INSTRUCTIONS\r\n"
+            "x E12/004 y 444/444\r\n"
+            "x E12/000 y 000/001\r\n"
+            "x E12/001 $\r\n"
+            "x E12/002 y 222/222\r\n"
+            "END\r\n"
+            "MESSAGE DISTRIBUTION\r\n"
+            "E12/002\r\n"
+            "END\r\n");
+  console = Run();
+  EXPECT_EQ(console.find("ZEP.DAT not found"), std::string::npos);
+  const std::string added = "|None|NONE                        |";
+  EXPECT_EQ(Table(), (Rows{"0|00-00|0000|0|00:00|0|0|0 0 0 0 0",
+                           "0|E12/000" + added + "000/001" + sysop + "0 0 0 0 1",
+                           "10|E12/001" + fresh + "SPONSOR" + sysop + "0 0 0 0 1",
+                           "20|E12/002" + fresh + "222/222" + sysop + "1 0 0 1 1",
+                           "40|E12/004" + fresh + "444/444" + sysop + "0 0 0 0 1"}));
+}
+
+TEST_F(RoutingRuns, UnreadableRoutingFileLosesNoRecord) {
+  WriteFile(drive / "GT/ROUTING.BBS", "ROUTING INSTRUCTIONS\r\nx E12/001 y 111/111\r\nEND\r\n");
+  Run();
+  ASSERT_EQ(Table().size(), 2u);
+  // The routing file turns into something that exists but cannot be read.
+  std::filesystem::remove(drive / "GT/ROUTING.BBS");
+  MakeDirs(drive / "GT/ROUTING.BBS");
+  std::string console = Run();
+  EXPECT_NE(console.find("\r\nERROR! Cannot read C:\\GT\\ROUTING.BBS ("), std::string::npos);
+  EXPECT_NE(console.find("no echo is dropped in this run."), std::string::npos);
+  ASSERT_EQ(Table().size(), 2u);
+  EXPECT_NE(Table()[1].find("|E12/001|"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zep
