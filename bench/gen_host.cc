@@ -118,11 +118,25 @@ uint64_t ParseSize(const char* s) {
   double v = std::strtod(s, &end);
   if (errno != 0 || end == s || v < 0) Die(std::string("bad size: ") + s);
   switch (*end) {
-    case '\0': break;
-    case 'k': case 'K': v *= 1e3; ++end; break;
-    case 'm': case 'M': v *= 1e6; ++end; break;
-    case 'g': case 'G': v *= 1e9; ++end; break;
-    default: Die(std::string("bad size: ") + s);
+    case '\0':
+      break;
+    case 'k':
+    case 'K':
+      v *= 1e3;
+      ++end;
+      break;
+    case 'm':
+    case 'M':
+      v *= 1e6;
+      ++end;
+      break;
+    case 'g':
+    case 'G':
+      v *= 1e9;
+      ++end;
+      break;
+    default:
+      Die(std::string("bad size: ") + s);
   }
   if (*end != '\0') Die(std::string("bad size: ") + s);
   return static_cast<uint64_t>(v);
@@ -144,19 +158,19 @@ struct Echo {
 };
 
 const char* const kWords[] = {
-    "GENERAL",  "PROGRAMMING", "AMATEUR",  "RADIO",    "BUSINESS", "CHAT",     "COOKING",
-    "DOS",      "WINDOWS",     "OS/2",     "UNIX",     "MODEMS",   "GAMES",    "SCIENCE",
-    "FICTION",  "MUSIC",       "POLITICS", "HISTORY",  "SPORTS",   "NEWS",     "HELP",
-    "SYSOPS",   "TECHNICAL",   "HARDWARE", "SOFTWARE", "SHAREWARE", "PASCAL",  "BASIC",
-    "ASSEMBLY", "NETWORKS",    "WRITERS",  "FISHING",  "TRAVEL",   "LEGAL",    "HEALTH",
-    "MOVIES",   "BOOKS",       "TRADING",  "AUTOS",    "PETS",     "GARDEN",   "ASTRONOMY",
+    "GENERAL",  "PROGRAMMING", "AMATEUR",  "RADIO",    "BUSINESS",  "CHAT",   "COOKING",
+    "DOS",      "WINDOWS",     "OS/2",     "UNIX",     "MODEMS",    "GAMES",  "SCIENCE",
+    "FICTION",  "MUSIC",       "POLITICS", "HISTORY",  "SPORTS",    "NEWS",   "HELP",
+    "SYSOPS",   "TECHNICAL",   "HARDWARE", "SOFTWARE", "SHAREWARE", "PASCAL", "BASIC",
+    "ASSEMBLY", "NETWORKS",    "WRITERS",  "FISHING",  "TRAVEL",    "LEGAL",  "HEALTH",
+    "MOVIES",   "BOOKS",       "TRADING",  "AUTOS",    "PETS",      "GARDEN", "ASTRONOMY",
 };
-const char* const kFirst[] = {"A.", "B.", "C.", "D.", "E.", "F.", "G.", "H.", "J.", "K.",
-                              "L.", "M.", "N.", "P.", "R.", "S.", "T.", "W."};
-const char* const kLast[] = {"SMITH",   "JONES",  "MILLER", "DAVIS",  "GARCIA", "WILSON",
-                             "MOORE",   "TAYLOR", "BROWN",  "CLARK",  "LEWIS",  "WALKER",
-                             "HALL",    "YOUNG",  "KING",   "WRIGHT", "GREEN",  "BAKER",
-                             "NELSON",  "CARTER", "MITCHELL", "ROBERTS", "TURNER", "PHILLIPS"};
+const char* const kFirst[] = {"A.", "B.", "C.", "D.", "E.", "F.", "G.", "H.", "J.",
+                              "K.", "L.", "M.", "N.", "P.", "R.", "S.", "T.", "W."};
+const char* const kLast[] = {"SMITH",  "JONES",  "MILLER",   "DAVIS",   "GARCIA", "WILSON",
+                             "MOORE",  "TAYLOR", "BROWN",    "CLARK",   "LEWIS",  "WALKER",
+                             "HALL",   "YOUNG",  "KING",     "WRIGHT",  "GREEN",  "BAKER",
+                             "NELSON", "CARTER", "MITCHELL", "ROBERTS", "TURNER", "PHILLIPS"};
 
 template <std::size_t N>
 const char* Pick(Rng& rng, const char* const (&list)[N]) {
@@ -228,7 +242,8 @@ std::vector<Echo> MakeEchos(Rng& rng, int routed, int listed_only) {
     e.sponsored = e.routed && rng.Chance(4);
     e.source = NetNode(rng);
   }
-  std::sort(echos.begin(), echos.end(), [](const Echo& a, const Echo& b) { return a.Id() < b.Id(); });
+  std::sort(echos.begin(), echos.end(),
+            [](const Echo& a, const Echo& b) { return a.Id() < b.Id(); });
   return echos;
 }
 
@@ -301,8 +316,10 @@ void WriteRouting(Rng& rng, const fs::path& gt, std::vector<Echo>& echos) {
     std::size_t a = i;
     while (a <= j) {
       std::size_t b = j;
-      if (rng.Chance(20)) b = a;
-      else if (b > a && rng.Chance(25)) b = a + rng.Below(static_cast<uint32_t>(b - a + 1));
+      if (rng.Chance(20))
+        b = a;
+      else if (b > a && rng.Chance(25))
+        b = a + rng.Below(static_cast<uint32_t>(b - a + 1));
       inst.push_back(RoutingLine(rng, routed, a, b));
       a = b + 1;
     }
@@ -322,8 +339,10 @@ void WriteRouting(Rng& rng, const fs::path& gt, std::vector<Echo>& echos) {
   std::vector<std::string> main_lines;
   for (const std::string& l : inst) {
     uint32_t r = rng.Below(10);
-    if (r < 6) main_lines.push_back(l);
-    else inc[r % 3].push_back(l);
+    if (r < 6)
+      main_lines.push_back(l);
+    else
+      inc[r % 3].push_back(l);
   }
   for (int k = 0; k < 3; ++k) {
     Out o(gt / kInc[k]);
@@ -412,7 +431,8 @@ void WriteEchoList(Rng& rng, const fs::path& gt, const std::vector<Echo>& echos)
         ++retired;
       } else if (renumbered < 1 && rng.Chance(1)) {
         char b[16];
-        std::snprintf(b, sizeof b, "->E%s/%03d", e.group.c_str(), e.number < 999 ? e.number + 1 : 1);
+        std::snprintf(b, sizeof b, "->E%s/%03d", e.group.c_str(),
+                      e.number < 999 ? e.number + 1 : 1);
         status = b;
         ++renumbered;
       } else if (down < 3 && rng.Chance(1)) {
@@ -492,7 +512,7 @@ LogStats WriteLog(Rng& rng, const fs::path& gt, const std::vector<Echo>& echos, 
     Clock c;
     c.minute_of_day = 60 + static_cast<int>(rng.Below(90));  // between 1:00 and 2:30
     c.left = 3;
-    auto stamp = [&](char (&t)[16]) {
+    auto stamp = [&](char(&t)[16]) {
       std::snprintf(t, sizeof t, "%2d:%02d", c.hour(), c.minute());
       c.Tick(rng);
     };
@@ -503,7 +523,8 @@ LogStats WriteLog(Rng& rng, const fs::path& gt, const std::vector<Echo>& echos, 
     o.Line("%s %s Begin, mail bagging session", date, t);
     o.Line("           Config C:\\GT\\GT.CNF, node 1:123/456");
     stamp(t);
-    o.Line("%s %s Calling 1:%s", date, t, carried[rng.Below(static_cast<uint32_t>(carried.size()))]->source.c_str());
+    o.Line("%s %s Calling 1:%s", date, t,
+           carried[rng.Below(static_cast<uint32_t>(carried.size()))]->source.c_str());
     stamp(t);
     o.Line("%s %s UNPACK: inbound from hub", date, t);
     // A packet for most echos, now and then a second one.
@@ -584,8 +605,7 @@ void WriteMailin(Rng& rng, const fs::path& dir, const std::vector<Echo>& echos, 
     if (rng.Chance(1)) {
       // Mail waiting that is no F file: outbound packets, a bundle.
       std::snprintf(name, sizeof name, "%08" PRIX32 ".%s",
-                    static_cast<uint32_t>(rng.Next() & 0x7FFFFFFF),
-                    rng.Chance(50) ? "PKT" : "MO0");
+                    static_cast<uint32_t>(rng.Next() & 0x7FFFFFFF), rng.Chance(50) ? "PKT" : "MO0");
     } else {
       const Echo* e;
       // A few for echos this host does not carry (kept well under what the
@@ -623,11 +643,16 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (i + 1 >= argc) Usage();
     const char* v = argv[++i];
-    if (a == "--out") out = v;
-    else if (a == "--seed") seed = std::strtoull(v, nullptr, 0);
-    else if (a == "--log-bytes") log_bytes = ParseSize(v);
-    else if (a == "--mailin") mailin = ParseSize(v);
-    else Usage();
+    if (a == "--out")
+      out = v;
+    else if (a == "--seed")
+      seed = std::strtoull(v, nullptr, 0);
+    else if (a == "--log-bytes")
+      log_bytes = ParseSize(v);
+    else if (a == "--mailin")
+      mailin = ParseSize(v);
+    else
+      Usage();
   }
   if (out.empty()) Usage();
   fs::path root(out);

@@ -107,10 +107,14 @@ TEST(TextReading, EveryLineAndEveryBufferByteAsByteByByte) {
     std::string text;
     while (text.size() < length) {
       std::uint32_t r = next(100);
-      if (r < 8) text += "\r\n";
-      else if (r < 12) text += specials[next(static_cast<std::uint32_t>(specials.size()))];
-      else if (next(ctrlz_rarity) == 0) text += '\x1a';
-      else text.append(next(40), static_cast<char>('!' + next(90)));
+      if (r < 8)
+        text += "\r\n";
+      else if (r < 12)
+        text += specials[next(static_cast<std::uint32_t>(specials.size()))];
+      else if (next(ctrlz_rarity) == 0)
+        text += '\x1a';
+      else
+        text.append(next(40), static_cast<char>('!' + next(90)));
     }
     WriteFile(dir / "T.TXT", text);
     for (int size : {2, 3, 8, 9, 10, 16, 17, 24, 80, 100, 180, 70000}) {
