@@ -1,7 +1,160 @@
 #include "inputs/echo_list.h"
 
+#include <cstring>
+
+#include "echotable/echo_sort.h"
+#include "inputs/packet_name.h"
+#include "platform/files.h"
+#include "platform/fixed_text.h"
+
 namespace zep {
 
-void EchoListCheck(RunState&, Env&) {}
+namespace {
+
+constexpr int kSeparators[] = {8, 37, 55, 63, 73};
+
+bool IsWhite(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The next token of `*p` into `field`, cut at the field's width; `*p` moves
+// past it. An exhausted line gives an empty field.
+template <std::size_t N>
+void NextToken(const char** p, char (&field)[N]) {
+  const char* s = *p;
+  while (*s != '\0' && IsWhite(*s)) ++s;
+  const char* start = s;
+  while (*s != '\0' && !IsWhite(*s)) ++s;
+  SetTextN(field, start, static_cast<std::size_t>(s - start));
+  *p = s;
+}
+
+void UnderscoresToSpaces(char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text == '_') *text = ' ';
+  }
+}
+
+bool IsTaken(const char* g) {
+  return (g[0] == 'E' || g[0] == 'e') && g[1] != '\0' && g[2] != '\0' && g[3] == '/';
+}
+
+bool StartsNoCase(const char* text, const char* prefix) {
+  for (; *prefix != '\0'; ++text, ++prefix) {
+    if (UpperAsciiChar(*text) != *prefix) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void EchoListCheck(RunState& rs, Env& env) {
+  rs.e5 = 0;
+  rs.e6 = 0;
+  FormatText(rs.gtfile, "%sECHOLIST.BBS", rs.gtpath);
+  env.Say("\r\nReading %s for Echo Information...", rs.gtfile);
+  if (!FileExists(env, rs.gtfile)) {
+    env.Say("\r\nERROR! Cannot find Echolist.bbs");
+    return;
+  }
+  FileReader in;
+  if (!in.Open(env, rs.gtfile)) {
+    env.Say("\r\nERROR! Cannot read %s (%s).", rs.gtfile, in.Reason().c_str());
+    return;
+  }
+  EchoListOverflow overflow;
+  char g[kEchoListLine];
+  while (in.GetLine(g, kEchoListLine)) {
+    if (!IsTaken(g)) continue;
+    EchoListBreakdown(g);
+    EchoListCopy(rs, env, g, &overflow);
+  }
+  if (in.Failed()) {
+    env.Say("\r\nERROR! Reading %s stopped (%s); the lines after it were not read.", rs.gtfile,
+            in.Reason().c_str());
+  }
+  if (overflow.retired > 0) {
+    env.Say("\r\nERROR! More than %d RETIRED Echos: %d left out of the error report.", kEchoErrSize,
+            overflow.retired);
+  }
+  if (overflow.renumbered > 0) {
+    env.Say("\r\nERROR! More than %d RENUMBERED Echos: %d left out of the error report.",
+            kEchoErrSize, overflow.renumbered);
+  }
+}
+
+void EchoListBreakdown(char* g) {
+  const std::size_t len = std::strlen(g);
+  for (std::size_t i = 1; i < len; ++i) {
+    if (g[i] == ' ') g[i] = '_';
+  }
+  for (int col : kSeparators) {
+    if (static_cast<std::size_t>(col) < len) g[col] = ' ';
+  }
+}
+
+void EchoListCopy(RunState& rs, Env& env, const char* g, EchoListOverflow* overflow) {
+  char a[10] = {};
+  char b[30] = {};
+  char c[18] = {};
+  char d[8] = {};
+  char e[10] = {};
+  const char* p = g;
+  NextToken(&p, a);
+  NextToken(&p, b);
+  NextToken(&p, c);
+  NextToken(&p, d);
+  NextToken(&p, e);
+  UnderscoresToSpaces(b);
+  UnderscoresToSpaces(c);
+  if (!IsTaken(a)) return;
+
+  char key[8];
+  FormEchoID(key, a[1], a[2], a[4], a[5], a[6]);
+  int pos = 0;
+  int found = 0;
+  bSearch(rs, key, &pos, &found);
+  if (found != 1) return;
+  Data& rec = rs.EchoData[pos];
+  SetText(rec.EchoName, b);
+  SetText(rec.sysop, c);
+  SetText(rec.NetNode, d);
+  EchoListErrChecks(rs, env, key, e, &pos, overflow);
+}
+
+void EchoListErrChecks(RunState& rs, Env& env, const char* a, const char* e, const int* pos,
+                       EchoListOverflow* overflow) {
+  Data& rec = rs.EchoData[*pos];
+  if (StartsNoCase(e, "RET")) {
+    SetText(rec.EchoDay, "RET ");
+    if (rs.e5 < kEchoErrSize) {
+      SetText(rs.RetEchoErrs[rs.e5], a);
+      ++rs.e5;
+    } else {
+      ++overflow->retired;
+    }
+    env.Say("\r\nERROR! %s listed as a RETIRED Echo.", a);
+  }
+  if (e[0] == '-' && e[1] == '>') {
+    SetText(rec.EchoDay, "REN ");
+    // The status is zero beyond its end, so a short one gives a short ID.
+    char renumbered[8];
+    const std::size_t len = std::strlen(e);
+    auto at = [&](std::size_t i) { return i < len ? e[i] : '\0'; };
+    FormEchoID(renumbered, at(3), at(4), at(6), at(7), at(8));
+    if (rs.e6 < kEchoErrSize) {
+      SetText(rs.ChgEchoErrs1[rs.e6], a);
+      SetText(rs.ChgEchoErrs2[rs.e6], renumbered);
+      ++rs.e6;
+    } else {
+      ++overflow->renumbered;
+    }
+    env.Say("\r\nERROR! %s listed as a RENUMBERED Echo, to %s.", a, renumbered);
+  }
+  if (StartsNoCase(e, "DWN")) {
+    SetText(rec.EchoDay, "DOWN");
+    env.Say("\r\n%s listed as a DOWN Echo.", a);
+  }
+}
 
 }  // namespace zep

@@ -1,7 +1,545 @@
 #include "inputs/gbag_log.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "echotable/echo_sort.h"
+#include "inputs/packet_name.h"
+#include "platform/files.h"
+#include "platform/fixed_text.h"
+
 namespace zep {
 
-void GetGbaginfo(RunState&, Env&) {}
+namespace {
+
+// The log may be hundreds of megabytes: the work per line is kept small.
+// Nothing is allocated, every line is looked at once per pass, and a line
+// that begins like the last dated line is known to carry its date.
+
+// White space: space, tab, line feed, vertical tab, form feed, carriage
+// return.
+inline bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The line filter: a space or "1", then a digit.
+inline bool IsConsidered(const char* g) {
+  return (g[0] == ' ' || g[0] == '1') && g[1] >= '0' && g[1] <= '9';
+}
+
+// The index of the first byte (in memory order) of a word read from memory
+// whose high bit is set.
+inline int FirstMarkedByte(std::uint64_t marks) {
+  const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks)
+                                                             : std::countl_zero(marks);
+  return bit / 8;
+}
+
+// Where the token that begins at `s` ends: at the first white space or the
+// terminator. `limit` is the end of the buffer that holds the line, up to
+// which whole words of 8 bytes may be looked at.
+inline const char* TokenEnd(const char* s, const char* limit) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kLow7 = kOnes * 0x7f;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  while (s + 8 <= limit) {
+    std::uint64_t w;
+    std::memcpy(&w, s, sizeof w);
+    // The high bit of every byte of 0x20 or below (white space and the
+    // terminator among them); no carry crosses from one byte to the next.
+    const std::uint64_t low = ~(((w & kLow7) + kOnes * (0x80 - 0x21)) | w) & kHigh;
+    if (low == 0) {
+      s += 8;
+      continue;
+    }
+    s += FirstMarkedByte(low);
+    if (*s == '\0' || IsWhite(*s)) return s;
+    ++s;  // a control character inside the token
+  }
+  while (*s != '\0' && !IsWhite(*s)) ++s;
+  return s;
+}
+
+// The next token of `*p` (the line held in a buffer that ends at `limit`):
+// its start, and its length in `*len`; `*p` moves past it.
+inline const char* NextToken(const char** p, std::size_t* len, const char* limit) {
+  const char* s = *p;
+  while (*s != '\0' && IsWhite(*s)) ++s;
+  const char* end = TokenEnd(s, limit);
+  *len = static_cast<std::size_t>(end - s);
+  *p = end;
+  return s;
+}
+
+// The same for a zero-terminated text that may end its buffer.
+inline const char* NextToken(const char** p, std::size_t* len) { return NextToken(p, len, *p); }
+
+// A token of `len` characters (no zero among them) into `out`, cut at its
+// width.
+template <std::size_t N>
+void CopyToken(char (&out)[N], const char* token, std::size_t len) {
+  if (len > N - 1) len = N - 1;
+  std::memcpy(out, token, len);
+  out[len] = '\0';
+}
+
+// A date or time token in its normal form: one of exactly 4 characters gets
+// a leading "0".
+template <std::size_t N>
+void Normalise(char (&out)[N], const char* token, std::size_t len) {
+  static_assert(N > 5);
+  if (len == 4) {
+    out[0] = '0';
+    std::memcpy(out + 1, token, 4);
+    out[5] = '\0';
+  } else {
+    CopyToken(out, token, len);
+  }
+}
+
+inline unsigned char UpperByte(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
+}
+
+// A date or time as the stamp holds it: at most 7 characters (a longer one
+// is cut, and compared as cut, so that the stamp holds what was compared).
+// The characters are kept in one word, the first in the lowest byte and
+// zero bytes after the last, so that equal words are equal texts.
+class Text8 {
+ public:
+  // From a token of `len` characters, in its normal form: a token of exactly
+  // 4 characters gets a leading "0".
+  void SetToken(const char* token, std::size_t len) {
+    bits_ = 0;
+    int at = 0;
+    if (len == 4) bits_ = '0', at = 1;
+    for (std::size_t i = 0; i < len && at < 7; ++i, ++at) bits_ |= Byte(token[i]) << (8 * at);
+  }
+  // From a zero-terminated text.
+  void Set(const char* src) {
+    bits_ = 0;
+    for (int at = 0; at < 7 && src[at] != '\0'; ++at) bits_ |= Byte(src[at]) << (8 * at);
+  }
+  char At(int i) const { return static_cast<char>(bits_ >> (8 * i)); }
+  // Dated: "-" at index 2.
+  bool IsDate() const { return At(2) == '-' && At(0) != '\0' && At(1) != '\0'; }
+  // A time that begins with "24" begins with "00" instead.
+  void MidnightAs00() {
+    if ((bits_ & 0xffff) == ('2' | ('4' << 8))) bits_ = (bits_ & ~std::uint64_t{0xffff}) | 0x3030;
+  }
+  // The text, zero-terminated.
+  void Get(char (&out)[8]) const {
+    for (int i = 0; i < 8; ++i) out[i] = At(i);
+  }
+  bool operator==(const Text8& other) const { return bits_ == other.bits_; }
+
+ private:
+  static std::uint64_t Byte(char c) { return static_cast<unsigned char>(c); }
+  std::uint64_t bits_ = 0;
+};
+
+// The key comparison of two such texts (letters a to z as A to Z, bytes
+// unsigned, the text that ends first the smaller).
+inline int Compare(const Text8& x, const Text8& y) {
+  if (x == y) return 0;
+  for (int i = 0; i < 7; ++i) {
+    const int c = UpperByte(x.At(i));
+    const int d = UpperByte(y.At(i));
+    if (c != d) return c - d;
+    if (c == 0) return 0;
+  }
+  return 0;
+}
+
+// The leading number of a text (an optional sign, then digits), or
+// `fallback` when it has no digit.
+int ParseNumber(const char* text, int fallback) {
+  int sign = 1;
+  if (*text == '-' || *text == '+') sign = *text++ == '-' ? -1 : 1;
+  if (*text < '0' || *text > '9') return fallback;
+  long value = 0;
+  for (; *text >= '0' && *text <= '9' && value < 100000; ++text) value = value * 10 + (*text - '0');
+  return static_cast<int>(sign * value);
+}
+
+// The run's own day, from the run-state texts.
+struct RunDay {
+  int year = 0;
+  Text8 md;  // mm-dd
+};
+
+RunDay RunDayOf(const RunState& rs) {
+  RunDay run;
+  run.year = ParseNumber(rs.year, 0);
+  char md[8];
+  FormatText(md, "%02d-%02d", ParseNumber(rs.month, 0) % 100, ParseNumber(rs.day, 0) % 100);
+  run.md.Set(md);
+  return run;
+}
+
+// The dates of the considered lines, one line after the other, and the
+// years they belong to, counted from the log's first dated line (year 0):
+// each time the month-day goes down from one dated line to the next, a new
+// year begins.
+class DateReader {
+ public:
+  struct Line {
+    bool same;         // the same date as the last dated line, read off its first bytes
+    bool opens_year;   // the first dated line of a year
+    const char* rest;  // the line after its date token
+  };
+
+  // For a considered line `g` (in a buffer of kGbagLine bytes, all of them
+  // set): false when it is not dated; otherwise true,
+  // with the line's date in date() and its year in year().
+  bool Read(const char* g, Line* line) {
+    std::uint64_t head;
+    std::memcpy(&head, g, sizeof head);  // the buffer is wider than 8 bytes
+    if (mask_ != 0 && (head & mask_) == head_) {
+      *line = Line{true, false, g + token_end_};
+      return true;
+    }
+    const char* p = g;
+    std::size_t len;
+    const char* token = NextToken(&p, &len, g + kGbagLine);
+    Text8 date;
+    date.SetToken(token, len);
+    if (!date.IsDate()) return false;
+    const bool opens = !dated_ || Compare(date, date_) < 0;
+    if (dated_ && opens) ++year_;
+    dated_ = true;
+    date_ = date;
+    // The bytes up to the date token's end and the one after it stand for
+    // this date: a line that begins with them has it too.
+    token_end_ = static_cast<std::size_t>(p - g);
+    mask_ = 0;
+    if (token_end_ + 1 <= sizeof head) {
+      unsigned char bytes[sizeof head] = {};
+      std::memset(bytes, 0xff, token_end_ + 1);
+      std::memcpy(&mask_, bytes, sizeof mask_);
+      head_ = head & mask_;
+    }
+    *line = Line{false, opens, p};
+    return true;
+  }
+
+  bool dated() const { return dated_; }
+  int year() const { return year_; }
+  const Text8& date() const { return date_; }
+
+  // Goes on as if the dated line before the next one had been of `year`
+  // and nothing more were known of it.
+  void StartAt(int year) {
+    dated_ = false;
+    year_ = year;
+    mask_ = 0;
+  }
+
+ private:
+  bool dated_ = false;
+  int year_ = 0;
+  Text8 date_;
+  std::uint64_t head_ = 0;
+  std::uint64_t mask_ = 0;
+  std::size_t token_end_ = 0;
+};
+
+// The year of the log's first dated line, from the date of its last dated
+// line and its year count: the last line belongs to the run year, or to the
+// year before when its month-day is later than the run's.
+int FirstYear(const RunDay& run, const DateReader& dates) {
+  int last_year = run.year;
+  if (Compare(dates.date(), run.md) > 0) --last_year;
+  return last_year - dates.year();
+}
+
+// The echo of a packet name, found by bSearch; false when the table holds
+// none (or the name is too short to carry one).
+bool FindPacketEcho(const RunState& rs, const char* name, std::size_t len, int* pos) {
+  char key[8];
+  char day[5];
+  if (!ReadPacketName(name, len, key, day)) return false;
+  int found = 0;
+  bSearch(rs, key, pos, &found);
+  return found == 1;
+}
+
+// Finding the echos of packet names while the log is read: the table does
+// not change order meanwhile, so each echo is searched once and its place
+// remembered, keyed by the characters 5 to 11 of the name, which hold the
+// whole echo ID.
+class EchoFinder {
+ public:
+  explicit EchoFinder(const RunState& rs) : rs_(rs) {
+    for (Slot& slot : slots_) slot.pos = kUnused;
+  }
+  // For a name of at least 12 characters whose buffer holds at least 13
+  // bytes from `name` on.
+  bool Find(const char* name, int* pos) {
+    static constexpr unsigned char kSeven[8] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0};
+    std::uint64_t mask;
+    std::memcpy(&mask, kSeven, sizeof mask);
+    std::uint64_t key;
+    std::memcpy(&key, name + 5, sizeof key);
+    key &= mask;
+    Slot& slot = slots_[(key * 0x9e3779b97f4a7c15ULL) >> (64 - kBits)];
+    if (slot.pos == kUnused || slot.key != key) {
+      int at = 0;
+      slot.key = key;
+      slot.pos = FindPacketEcho(rs_, name, 12, &at) ? at : kNone;
+    }
+    *pos = slot.pos;
+    return slot.pos >= 0;
+  }
+
+ private:
+  static constexpr int kBits = 10;
+  static constexpr int kUnused = -2;
+  static constexpr int kNone = -1;
+  struct Slot {
+    std::uint64_t key;
+    int pos;
+  };
+  const RunState& rs_;
+  Slot slots_[1 << kBits];
+};
+
+// A receipt for the echo record `rec`, of the packet named `name`.
+void Receipt(Data& rec, const char* name) {
+  if (rec.ConRec != 0) {
+    rec.RecDup = 1;
+    return;
+  }
+  rec.ConRec = 1;
+  char day[5];
+  ReadReceiptDay(name, day);
+  SetText(rec.EchoDay, day);
+  rec.NoDays = 0;
+}
+
+// ------------------------------------------------------------ first pass
+
+// Where reading can start in one year of the log: at its first dated line
+// on or after the stamp date or, when the year has none, at the first dated
+// line of the next year.
+struct YearStart {
+  int year = -1;  // the year this entry stands for
+  bool set = false;
+  std::uint64_t offset = 0;
+  int line_year = 0;  // the year of the line at `offset`
+};
+
+// Only the last years can hold the stamp, since the stamp is never later
+// than the run that wrote it; for an older stamp reading starts at the top.
+constexpr int kYearsKept = 64;
+
+struct LogShape {
+  DateReader dates;
+  std::uint64_t end = 0;  // where the reading ended
+  YearStart starts[kYearsKept];
+};
+
+// Reads the log once through for the dates of its dated lines. False on a
+// read error.
+bool ScanYears(FileReader& in, const Text8& stamp_date, LogShape* shape) {
+  char g[kGbagLine] = {};
+  DateReader::Line line;
+  for (;;) {
+    const std::uint64_t offset = in.Tell();
+    if (!in.GetLine(g, kGbagLine)) break;
+    if (!IsConsidered(g) || !shape->dates.Read(g, &line) || line.same) continue;
+    const int year = shape->dates.year();
+    if (line.opens_year) {
+      if (year > 0) {
+        YearStart& before = shape->starts[(year - 1) % kYearsKept];
+        if (before.year == year - 1 && !before.set)
+          before = YearStart{year - 1, true, offset, year};
+      }
+      shape->starts[year % kYearsKept] = YearStart{year, false, 0, 0};
+    }
+    YearStart& here = shape->starts[year % kYearsKept];
+    if (!here.set && Compare(shape->dates.date(), stamp_date) >= 0) {
+      here = YearStart{year, true, offset, year};
+    }
+  }
+  shape->end = in.Tell();
+  return !in.Failed();
+}
+
+// ------------------------------------------------------------ second pass
+
+struct Reading {
+  DateReader dates;    // of the lines read in this pass
+  bool fresh = false;  // the stamp is still fresh
+  int stamp_year = 0;  // the stamp's year, counted as DateReader counts
+  bool moved = false;  // the stamp has moved
+  bool check = false;  // the unpacking flag
+};
+
+// Reads the log from where `in` stands up to `end`, closing days and
+// recording receipts. False on a read error.
+bool ReadDays(RunState& rs, Env& env, FileReader& in, std::uint64_t end, Reading* r) {
+  Data& stamp = rs.EchoData[0];
+  Text8 stamp_date;
+  Text8 stamp_time;
+  stamp_date.Set(stamp.EchoID);
+  stamp_time.Set(stamp.Source);
+  EchoFinder finder(rs);
+  char g[kGbagLine] = {};
+  DateReader::Line line;
+  int order = 0;  // of the last dated line's day against the stamp after it
+  while (in.Tell() < end && in.GetLine(g, kGbagLine)) {
+    if (!IsConsidered(g) || !r->dates.Read(g, &line)) continue;
+
+    // The line's day against the stamp as it stands before this line.
+    if (line.same) {
+      if (order > 0) order = 0;  // that day became the stamp
+    } else if (r->fresh) {
+      order = 1;
+    } else {
+      order = r->dates.year() - r->stamp_year;
+      if (order == 0) order = Compare(r->dates.date(), stamp_date);
+    }
+    if (order < 0) continue;
+    const char* p = line.rest;
+    std::size_t len;
+    const char* token = NextToken(&p, &len, g + kGbagLine);
+    Text8 time;
+    time.SetToken(token, len);
+    time.MidnightAs00();
+    const bool examined = order > 0 || Compare(time, stamp_time) >= 0;
+    if (order > 0) {
+      EchoDayAdd(rs, env);
+      char text[8];
+      stamp_date = r->dates.date();
+      stamp_date.Get(text);
+      SetText(stamp.EchoID, text);
+      stamp_time = time;
+      stamp_time.Get(text);
+      SetText(stamp.Source, text);
+      r->stamp_year = r->dates.year();
+      r->fresh = false;
+      r->moved = true;
+    }
+    if (!examined) continue;
+    token = NextToken(&p, &len, g + kGbagLine);
+    const char first = token[0];
+    if (first == 'E' || first == 'Q') {
+      int pos = 0;
+      if (r->check && len >= 12 && finder.Find(token, &pos)) Receipt(rs.EchoData[pos], token);
+    } else if (first == 'U' || first == 'u' || first == 'P' || first == 'p') {
+      char c[80];
+      CopyToken(c, token, len);
+      if (KeyCompare(c, "UNPACK:") == 0) r->check = true;
+      if (KeyCompare(c, "PACK:") == 0) r->check = false;
+    }
+  }
+  return !in.Failed();
+}
+
+void SayUnread(const RunState& rs, Env& env, const FileReader& in) {
+  env.Say("\r\nERROR! Cannot read %s (%s). Days and receipts not counted.", rs.gtfile,
+          in.Reason().c_str());
+}
+
+}  // namespace
+
+void GetGbaginfo(RunState& rs, Env& env) {
+  FormatText(rs.gtfile, "%sGBAG.LOG", rs.gtpath);
+  env.Say("\r\nReading %s...", rs.gtfile);
+  FileReader in;
+  if (!in.Open(env, rs.gtfile)) {
+    SayUnread(rs, env, in);
+    return;
+  }
+  const RunDay run = RunDayOf(rs);
+  Data& stamp = rs.EchoData[0];
+  Reading r;
+  r.fresh = std::strcmp(stamp.EchoID, "00-00") == 0;
+  std::uint64_t end = UINT64_MAX;
+  int first_year = 0;  // the year of the log's first dated line, once known
+
+  if (!r.fresh) {
+    // Learn the years first, then read from the first line that is not
+    // earlier than the stamp.
+    LogShape shape;
+    Text8 stamp_date;
+    stamp_date.Set(stamp.EchoID);
+    if (!ScanYears(in, stamp_date, &shape)) {
+      SayUnread(rs, env, in);
+      return;
+    }
+    if (!shape.dates.dated()) return;
+    first_year = FirstYear(run, shape.dates);
+    const int stamp_year = ParseNumber(stamp.EchoDay, run.year) - first_year;
+    if (stamp_year > shape.dates.year()) return;  // every line is earlier than the stamp
+    std::uint64_t start = 0;
+    if (stamp_year >= 0) {
+      const YearStart& at = shape.starts[stamp_year % kYearsKept];
+      if (at.year == stamp_year) {
+        if (!at.set) return;  // the last year has no line on or after the stamp date
+        start = at.offset;
+        r.dates.StartAt(at.line_year);
+      }
+    }
+    r.stamp_year = stamp_year;
+    end = shape.end;
+    if (!in.Seek(start)) {
+      SayUnread(rs, env, in);
+      return;
+    }
+  }
+
+  if (!ReadDays(rs, env, in, end, &r)) {
+    env.Say("\r\nERROR! Reading %s stopped (%s); the lines after it were not read.", rs.gtfile,
+            in.Reason().c_str());
+  }
+  if (r.moved) {
+    // With a fresh stamp the years are known only now, from the last line.
+    if (end == UINT64_MAX) first_year = FirstYear(run, r.dates);
+    FormatText(stamp.EchoDay, "%d", first_year + r.stamp_year);
+  }
+}
+
+void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]) {
+  const char* p = get;
+  std::size_t len;
+  const char* token = NextToken(&p, &len);
+  Normalise(a, token, len);
+  token = NextToken(&p, &len);
+  Normalise(b, token, len);
+  if (b[0] == '2' && b[1] == '4') {
+    b[0] = '0';
+    b[1] = '0';
+  }
+  token = NextToken(&p, &len);
+  CopyToken(c, token, len);
+}
+
+void GbaglogData(RunState& rs, const char* c) {
+  int pos = 0;
+  if (FindPacketEcho(rs, c, std::strlen(c), &pos)) Receipt(rs.EchoData[pos], c);
+}
+
+void EchoDayAdd(RunState& rs, Env& env) {
+  env.Say("\r\nEchoDayAdd...%s %s", rs.EchoData[0].Source, rs.EchoData[0].EchoID);
+  const int n = rs.s1 < kMaxRecords ? rs.s1 : kMaxRecords;
+  for (int i = 1; i < n; ++i) {
+    Data& rec = rs.EchoData[i];
+    if (rec.ConRec == 1) {
+      rec.NoDays = 0;
+    } else if (rec.NoDays < INT16_MAX) {
+      ++rec.NoDays;
+    }
+  }
+  for (int i = 1; i < n; ++i) {
+    Data& rec = rs.EchoData[i];
+    rec.ConRec = 0;
+    if (rec.Sponsor == 1) {
+      rec.NoDays = 0;
+      SetText(rec.EchoDay, " NA ");
+    }
+  }
+}
 
 }  // namespace zep

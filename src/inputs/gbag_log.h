@@ -1,4 +1,22 @@
 // The bagger log GBAG.LOG: days and receipts.
+//
+// A line is considered when it begins with a space or "1" followed by a
+// digit; its first three tokens are a date (mm-dd), a time (hh:mm) and a
+// word ("UNPACK:", "PACK:", a packet name or anything else). A considered
+// line is dated when its date has "-" at index 2; every other line is passed
+// over. The log carries no year: the last dated line belongs to the run's
+// year (or the year before, when its month-day is later than the run's), and
+// each dated line before it to the year of the next dated line, or the year
+// before when its month-day is later than that one's. So (year, date) never
+// decreases through the log.
+//
+// Record 0 of the table is the last-run stamp: EchoID the date, Source the
+// time, EchoDay the year of the newest log day read; "00-00" is a fresh
+// stamp. A dated line later than the stamp by (year, date) closes a day and
+// becomes the stamp (with a fresh stamp, the first dated line does); a dated
+// line's word is looked at when the line is not earlier than the stamp as it
+// stood before the line (a later day, or the stamp day at or after the stamp
+// time), so the stamp day is read again at every run.
 #pragma once
 
 #include "driver/run_state.h"
@@ -6,6 +24,34 @@
 
 namespace zep {
 
+// Width of the line buffer: lines are read in pieces of at most 179
+// characters.
+constexpr int kGbagLine = 180;
+
+// The phase: reads gtpath + "GBAG.LOG" from the stamp on, closing a day
+// (EchoDayAdd) at every later date and recording every packet of an
+// "UNPACK:" stretch (GbaglogData); moves the stamp. A log that cannot be
+// opened or read through is said on the console and changes nothing. The
+// log is read line by line; unless the stamp is fresh it is read twice,
+// first to learn the years, then from the first line that can matter.
 void GetGbaginfo(RunState& rs, Env& env);
+
+// Splits a line into its date `a`, time `b` and word `c` (the first three
+// tokens, each at most 79 characters; a missing one is empty). A date or
+// time of exactly 4 characters gets a leading "0"; a time that begins with
+// "24" has those two characters replaced by "00".
+void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]);
+
+// Records a receipt of the packet named `c`: for an echo the table holds,
+// the first packet since the last day close sets ConRec 1, EchoDay to the
+// receipt day and NoDays 0; a further one sets RecDup 1. Other names change
+// nothing.
+void GbaglogData(RunState& rs, const char* c);
+
+// Closes the current day: says "EchoDayAdd..." with the stamp time and date,
+// raises NoDays of every echo not received (ConRec 0) and clears it for every
+// echo received; then clears ConRec, and gives every sponsored echo NoDays 0
+// and EchoDay " NA ". Record 0 is not touched.
+void EchoDayAdd(RunState& rs, Env& env);
 
 }  // namespace zep

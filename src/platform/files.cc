@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cerrno>
 #include <cstdarg>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,36 +22,37 @@ namespace {
 constexpr std::size_t kReadBuffer = 1 << 16;
 constexpr std::size_t kWriteBuffer = 1 << 16;
 
-// GetLine's fast path, where the machine stores words little-endian.
-// CopyPlain(p, dst) looks at the 8 bytes at `p` for the first control byte
-// (any byte below 0x1B: a line end, a CR, a Ctrl-Z, a tab...), copies the
-// bytes before it to `dst` and returns their number, 8 when there is none.
-// The bytes of `dst` past those copied keep what they held, as fgets leaves
-// them. Elsewhere kPlainChunk is 0 and every byte takes the plain path.
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr int kPlainChunk = 8;
-#else
-constexpr int kPlainChunk = 0;
-#endif
+// The read buffer has this many bytes beyond kReadBuffer, so that a scan
+// may load a whole block at any byte of it.
+constexpr std::size_t kScanSlack = 16;
 
-inline int CopyPlain(const char* p, char* dst) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  std::uint64_t w, old;
-  std::memcpy(&w, p, 8);
-  // The top bit of each byte below 0x1B. The first byte marked is always
-  // one of them; a byte after it may be marked without being one.
-  std::uint64_t control = (w - kOnes * 0x1B) & ~w & kHigh;
-  if (control == 0) {
-    std::memcpy(dst, &w, 8);
-    return 8;
+// The index of the first LF, CR or Ctrl-Z among the `n` bytes at `p`, or n
+// when there is none. May look at up to kScanSlack - 1 bytes beyond them.
+std::size_t FindSpecial(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i z = _mm_set1_epi8('\x1a');
+  for (std::size_t i = 0; i < n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                     _mm_cmpeq_epi8(v, z));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) {
+      const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(mask));
+      return k < n ? k : n;
+    }
   }
-  int plain = std::countr_zero(control) / 8;
-  std::uint64_t keep = ~std::uint64_t{0} << (plain * 8);
-  std::memcpy(&old, dst, 8);
-  old = (old & keep) | (w & ~keep);
-  std::memcpy(dst, &old, 8);
-  return plain;
+  return n;
+#else
+  std::size_t k = n;
+  for (char special : {'\n', '\r', '\x1a'}) {
+    if (const void* hit = std::memchr(p, special, k)) {
+      k = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
+    }
+  }
+  return k;
+#endif
 }
 
 std::string Describe(const char* what, int err) {
@@ -98,13 +102,14 @@ bool FileReader::Open(Env& env, const char* path) {
     return false;
   }
   fd_ = fd;
-  buf_ = static_cast<char*>(std::malloc(kReadBuffer));
+  buf_ = static_cast<char*>(std::calloc(1, kReadBuffer + kScanSlack));
   if (buf_ == nullptr) {
     reason_ = "out of memory";
     Close();
     return false;
   }
   pos_ = len_ = 0;
+  offset_ = 0;
   return true;
 }
 
@@ -122,6 +127,7 @@ bool FileReader::Fill() {
   if (pos_ > 0) {
     std::memmove(buf_, buf_ + pos_, len_ - pos_);
     len_ -= pos_;
+    offset_ += pos_;
     pos_ = 0;
   }
   for (;;) {
@@ -147,70 +153,65 @@ bool FileReader::GetLine(char* buf, int size) {
     buf[0] = '\0';
     return !ctrlz_ && (pos_ < len_ || Fill());
   }
-  int out = 0;
-  const int limit = size - 1;
+  std::size_t out = 0;
+  const std::size_t limit = static_cast<std::size_t>(size) - 1;
   while (out < limit && !ctrlz_) {
     if (pos_ >= len_ && !Fill()) break;
+    // Plain bytes are copied in one go up to the first LF, CR or Ctrl-Z
+    // (or the end of the room or of the bytes at hand).
     const char* p = buf_ + pos_;
-    const char* end = buf_ + len_;
-    bool line_done = false;
-    while (p < end && out < limit) {
-      // Ordinary bytes go a chunk at a time up to the first control byte,
-      // which is taken byte by byte below.
-      if constexpr (kPlainChunk > 0) {
-        while (end - p >= kPlainChunk && limit - out >= kPlainChunk) {
-          int plain = CopyPlain(p, buf + out);
-          p += plain;
-          out += plain;
-          if (plain < kPlainChunk) break;
-        }
-        if (p >= end || out >= limit) break;
-      }
-      char c = *p;
-      if (c == '\n') {
-        buf[out++] = '\n';
-        ++p;
-        line_done = true;
-        break;
-      }
-      if (c == '\x1a') {
-        ctrlz_ = true;
-        break;
-      }
-      if (c == '\r') {
-        // CR LF reads as LF: look at the next byte, which may lie beyond
-        // the buffer.
-        if (p + 1 >= end) {
-          pos_ = static_cast<std::size_t>(p - buf_);
-          Fill();
-          p = buf_ + pos_;
-          end = buf_ + len_;
-          if (p + 1 >= end) {  // the file ends with a CR
-            if (failed_) break;
-            buf[out++] = '\r';
-            ++p;
-            continue;
-          }
-        }
-        if (p[1] == '\n') {
-          buf[out++] = '\n';
-          p += 2;
-          line_done = true;
-          break;
-        }
+    std::size_t span = len_ - pos_;
+    if (span > limit - out) span = limit - out;
+    const std::size_t n = FindSpecial(p, span);
+    std::memcpy(buf + out, p, n);
+    out += n;
+    pos_ += n;
+    if (n == span) continue;
+    const char c = p[n];
+    if (c == '\n') {
+      buf[out++] = '\n';
+      ++pos_;
+      break;
+    }
+    if (c == '\x1a') {
+      ctrlz_ = true;
+      break;
+    }
+    // A CR: CR LF reads as LF. The next byte may lie beyond the buffer.
+    if (pos_ + 1 >= len_) {
+      Fill();
+      if (pos_ + 1 >= len_) {  // the file ends with a CR
+        if (failed_) break;
         buf[out++] = '\r';
-        ++p;
+        ++pos_;
         continue;
       }
-      buf[out++] = c;
-      ++p;
     }
-    pos_ = static_cast<std::size_t>(p - buf_);
-    if (line_done || failed_) break;
+    if (buf_[pos_ + 1] == '\n') {
+      buf[out++] = '\n';
+      pos_ += 2;
+      break;
+    }
+    buf[out++] = '\r';
+    ++pos_;
   }
   if (failed_) return false;
   buf[out] = '\0';
   return out > 0;
+}
+
+bool FileReader::Seek(std::uint64_t offset) {
+  if (fd_ < 0 || failed_) return false;
+  if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    failed_ = true;
+    reason_ = Describe("seek error", errno);
+    return false;
+  }
+  offset_ = offset;
+  pos_ = len_ = 0;
+  eof_ = false;
+  ctrlz_ = false;
+  return true;
 }
 
 std::size_t FileReader::Read(void* dst, std::size_t n) {

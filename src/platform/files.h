@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/env.h"
@@ -43,6 +44,13 @@ class FileReader {
   // an error. Returns the number read.
   std::size_t Read(void* dst, std::size_t n);
 
+  // The file offset of the next byte GetLine or Read would take.
+  std::uint64_t Tell() const { return offset_ + pos_; }
+  // Goes on reading from `offset` (one that Tell gave): a Ctrl-Z met before
+  // counts again only when it is reached again. False on an error (Failed()
+  // is then true).
+  bool Seek(std::uint64_t offset);
+
   bool Failed() const { return failed_; }
   const std::string& Reason() const { return reason_; }
 
@@ -57,6 +65,7 @@ class FileReader {
   char* buf_ = nullptr;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::uint64_t offset_ = 0;  // file offset of buf_[0]
 };
 
 // Writes a file that replaces its old version only when it is whole: the

@@ -6,6 +6,17 @@
 
 namespace zep {
 
+// Counts e4 (echo records that the message distribution does not name) and
+// writes ZEPfile: the heading, then either "All Echos Received." when every
+// echo was received during the run, or a row for each echo whose NoDays has
+// reached Days, the totals with the share of echos not received, and a hint
+// to the error report when e1 to e6 counted anything. A DOS text file, put in
+// place whole or not at all; when it cannot be written the console says why,
+// WriteFault is set and the run goes on (e4 is counted either way).
 void ReportZepbbs(RunState& rs, Env& env);
+
+// The share of `not_received` echos among `total` in percent, computed as
+// the report prints it: single precision, the division first.
+float NotReceivedPercent(int not_received, int total);
 
 }  // namespace zep

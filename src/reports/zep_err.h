@@ -3,9 +3,35 @@
 
 #include "driver/run_state.h"
 #include "platform/env.h"
+#include "platform/files.h"
 
 namespace zep {
 
+// Writes ZEPErrFile: the heading, then either "No Errors Found." when e1 to
+// e7 are all 0, or the section of every group that counted an error, in a
+// fixed order, closed by an empty line. Runs after ReportZepbbs, which counts
+// e4. A DOS text file, put in place whole or not at all; when it cannot be
+// written the console says why, WriteFault is set and the run goes on.
+// Nothing in the run state but WriteFault changes.
 void ReportZepErr(RunState& rs, Env& env);
+
+// The three heading lines with the run's date and time.
+void ZepErrHeading(const RunState& rs, FileWriter& out);
+
+// Routing instruction errors: the duplicate pairs of RoutDat (when e1 is not
+// 0) and the echo records whose ConMessDist is 0, in table order (when e4 is
+// not 0).
+void ZepErrRoutInst(const RunState& rs, FileWriter& out);
+
+// Message distribution errors: MessDup (when e2 is not 0) and MessProb (when
+// e3 is not 0).
+void ZepErrMessDist(const RunState& rs, FileWriter& out);
+
+// Echo listing errors: RetEchoErrs (when e5 is not 0) and the renumbered
+// pairs of ChgEchoErrs1/ChgEchoErrs2 by position (when e6 is not 0).
+void ZepErrEchoErr(const RunState& rs, FileWriter& out);
+
+// The garbage F files of Ffileprob.
+void ZepErrFfileErr(const RunState& rs, FileWriter& out);
 
 }  // namespace zep

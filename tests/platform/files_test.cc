@@ -55,6 +55,60 @@ TEST(TextReading, DosTextModeAsFgetsFillsABuffer) {
   for (const Case& c : cases) EXPECT_EQ(Lines(c.bytes, c.size), c.lines) << c.name;
 }
 
+TEST(TextReading, LineEndsAndCtrlZAtEveryPlaceOfALongLine) {
+  // The scan for line ends takes blocks of bytes: a CR, LF or Ctrl-Z must be
+  // found wherever it stands, and a piece must stop at the buffer's width.
+  for (std::size_t at = 0; at < 40; ++at) {
+    std::string head(at, 'x');
+    std::string tail(40 - at, 'y');
+    EXPECT_EQ(Lines(head + "\n" + tail, 180), (std::vector<std::string>{head + "\n", tail})) << at;
+    EXPECT_EQ(Lines(head + "\r\n" + tail, 180), (std::vector<std::string>{head + "\n", tail}))
+        << at;
+    EXPECT_EQ(Lines(head + "\r" + tail + "\n", 180),
+              (std::vector<std::string>{head + "\r" + tail + "\n"}))
+        << at;
+    if (at > 0) {
+      EXPECT_EQ(Lines(head + "\x1a" + tail, 180), (std::vector<std::string>{head})) << at;
+    }
+    std::string line = head + tail + "\n";  // 41 characters
+    int size = static_cast<int>(at) + 2;    // pieces of at + 1
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < line.size(); i += at + 1) pieces.push_back(line.substr(i, at + 1));
+    EXPECT_EQ(Lines(line, size), pieces) << at;
+  }
+}
+
+TEST(TextReading, SeekGoesOnFromAToldPlace) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  WriteFile(dir / "f.txt", "AB\r\nCDEFG\r\nH\x1aI\r\n");
+  FileReader in;
+  ASSERT_TRUE(in.Open(env, "f.txt"));
+  char buf[4];
+  std::uint64_t marks[6];
+  std::vector<std::string> first;
+  for (int i = 0;; ++i) {
+    marks[i] = in.Tell();
+    if (!in.GetLine(buf, sizeof buf)) break;
+    first.emplace_back(buf);
+  }
+  EXPECT_EQ(first, (std::vector<std::string>{"AB\n", "CDE", "FG\n", "H"}));
+  EXPECT_EQ(marks[0], 0u);
+  EXPECT_EQ(marks[1], 4u);
+  EXPECT_EQ(marks[2], 7u);
+  EXPECT_EQ(marks[3], 11u);
+  // Back to the second piece of the second line: the same pieces follow, and
+  // the Ctrl-Z ends the file again.
+  ASSERT_TRUE(in.Seek(marks[2]));
+  std::vector<std::string> again;
+  while (in.GetLine(buf, sizeof buf)) again.emplace_back(buf);
+  EXPECT_EQ(again, (std::vector<std::string>{"FG\n", "H"}));
+  ASSERT_TRUE(in.Seek(0));
+  ASSERT_TRUE(in.GetLine(buf, sizeof buf));
+  EXPECT_STREQ(buf, "AB\n");
+  EXPECT_EQ(in.Tell(), 4u);
+}
+
 TEST(TextReading, CrLfAcrossTheReadBuffer) {
   // A CR at the very end of the 64 KiB read buffer with its LF after it.
   std::string line(65535, 'x');

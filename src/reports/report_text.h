@@ -1,0 +1,31 @@
+// Small pieces that both reports share: bounded reading of the run state's
+// fixed texts and the console message of a report that could not be written.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/env.h"
+#include "platform/files.h"
+
+namespace zep {
+
+// The length of a fixed text, never reading past its field (a field without
+// a terminator counts as full).
+template <std::size_t N>
+int FieldLength(const char (&field)[N]) {
+  return static_cast<int>(strnlen(field, N));
+}
+
+// A counter clamped to the entries its list can hold.
+inline int ListCount(int count, int capacity) { return std::clamp(count, 0, capacity); }
+
+// Finishes a report: commits it, or says on the console why it could not be
+// written. Returns false on a failure (the caller sets WriteFault).
+bool FinishReport(Env& env, FileWriter& out, const char* path);
+
+// Says on the console that the report `path` could not be created.
+void SayReportFailed(Env& env, const FileWriter& out, const char* path);
+
+}  // namespace zep

@@ -1,0 +1,166 @@
+#include "inputs/mailin.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "echotable/echo_sort.h"
+#include "platform/fixed_text.h"
+#include "support/test_env.h"
+
+namespace zep {
+namespace {
+
+using testing::FreshState;
+using testing::MakeDirs;
+using testing::TempDir;
+using testing::TestEnv;
+using testing::WriteFile;
+
+class Mailin : public ::testing::Test {
+ protected:
+  Mailin() : env(dir.path()) {
+    env.Set("ZEP_DRIVE_C", dir.path());
+    SetText(rs->gtpath, "C:\\GT\\");
+    SetText(rs->EchoData[0].EchoID, "12-01");
+    rs->s1 = 1;
+    MakeDirs(dir / "MAILIN");
+  }
+
+  Data& Add(const char* id, const char* day, int16_t no_days = 3) {
+    Data& d = rs->EchoData[rs->s1++];
+    d = Data{};
+    SetText(d.EchoID, id);
+    SetText(d.EchoDay, day);
+    d.NoDays = no_days;
+    sSort(*rs);
+    return Of(id);
+  }
+
+  Data& Of(const char* id) {
+    int pos = 0, found = 0;
+    bSearch(*rs, id, &pos, &found);
+    EXPECT_EQ(found, 1) << id;
+    return rs->EchoData[pos];
+  }
+
+  void File(const std::string& name) { WriteFile(dir / ("MAILIN/" + name), "mail"); }
+
+  TempDir dir;
+  TestEnv env;
+  std::unique_ptr<RunState> rs = FreshState();
+};
+
+TEST_F(Mailin, WorkedExample) {
+  Add("E12/345", "1130", 0);
+  Add("E40/101", "1201", 0);
+  File("F1202345.A12");
+  File("F1202777.A99");
+  File("F1130101.A40");
+  Getfiles(*rs, env);
+  EXPECT_EQ(env.console, "\r\nReading directory C:\\MAILIN...");
+  const Data& e345 = Of("E12/345");
+  EXPECT_EQ(e345.ConRec, 1);
+  EXPECT_STREQ(e345.EchoDay, "1202");
+  EXPECT_EQ(e345.NoDays, 0);
+  const Data& e101 = Of("E40/101");
+  EXPECT_EQ(e101.ConRec, 0);
+  EXPECT_STREQ(e101.EchoDay, "1201");
+  EXPECT_EQ(rs->e7, 1);
+  EXPECT_STREQ(rs->Ffileprob[0], "F1202777.A99");
+}
+
+TEST_F(Mailin, ReceiptOnlyWhenTheDayComparesHigher) {
+  struct Case {
+    const char* echo_day;
+    bool received;
+  } cases[] = {
+      {"1201", true},  {"1202", false}, {"1203", false}, {" NA ", true},
+      {"None", false}, {"RET ", false}, {"REN ", false}, {"DOWN", false},
+  };
+  for (const Case& c : cases) {
+    rs->s1 = 1;
+    Data& e = Add("E12/345", c.echo_day);
+    File("F1202345.A12");
+    Getfiles(*rs, env);
+    EXPECT_EQ(e.ConRec, c.received ? 1 : 0) << c.echo_day;
+    EXPECT_STREQ(e.EchoDay, c.received ? "1202" : c.echo_day) << c.echo_day;
+    EXPECT_EQ(e.NoDays, c.received ? 0 : 3) << c.echo_day;
+    EXPECT_EQ(rs->e7, 0) << c.echo_day;  // a tracked echo is never garbage
+  }
+}
+
+TEST_F(Mailin, TwoFilesForOneEchoLeaveTheLaterDay) {
+  Data& e = Add("E12/345", "1130");
+  File("F1203345.A12");
+  File("F1202345.B12");
+  Getfiles(*rs, env);
+  EXPECT_STREQ(e.EchoDay, "1203");
+  EXPECT_EQ(rs->e7, 0);
+}
+
+TEST_F(Mailin, OnlyOrdinaryMailFilesCount) {
+  Data& e = Add("E12/345", "1130");
+  MakeDirs(dir / "MAILIN/F1202345.A12");  // a directory
+  File(".F1203345.A12");                  // hidden
+  File("G1204345.A12");                   // no F
+  File("F12.TXT");                        // too short for the rule: garbage
+  File("f1205999.a12");                   // lower case on the disk
+  rs->e7 = 9;
+  Getfiles(*rs, env);
+  EXPECT_STREQ(e.EchoDay, "1130");
+  ASSERT_EQ(rs->e7, 2);
+  std::set<std::string> names{rs->Ffileprob[0], rs->Ffileprob[1]};
+  EXPECT_EQ(names, (std::set<std::string>{"F12.TXT", "F1205999.A12"}));
+}
+
+TEST_F(Mailin, NoMailinOrEmptyChangesNothing) {
+  Data& e = Add("E12/345", "1130");
+  Getfiles(*rs, env);
+  EXPECT_EQ(rs->e7, 0);
+  std::filesystem::remove(dir / "MAILIN");
+  Getfiles(*rs, env);
+  EXPECT_EQ(rs->e7, 0);
+  EXPECT_EQ(e.ConRec, 0);
+}
+
+TEST_F(Mailin, DriveOfTheHostDirectory) {
+  TestEnv d_env(dir.path());
+  d_env.Set("ZEP_DRIVE_D", dir / "D");
+  SetText(rs->gtpath, "D:\\BBS\\GT\\");
+  Data& e = Add("E12/345", "1130");
+  WriteFile(dir / "D/MAILIN/F1202345.A12", "mail");
+  File("F1203345.A12");  // on drive C: not looked at
+  Getfiles(*rs, d_env);
+  EXPECT_EQ(d_env.console, "\r\nReading directory D:\\MAILIN...");
+  EXPECT_STREQ(e.EchoDay, "1202");
+}
+
+TEST_F(Mailin, PosixHostDirectoryHasNoMailin) {
+  SetText(rs->gtpath, (dir.path() + "/GT/").c_str());
+  Data& e = Add("E12/345", "1130");
+  File("F1202345.A12");
+  Getfiles(*rs, env);
+  EXPECT_EQ(env.console, "\r\nReading directory /:\\MAILIN...");
+  EXPECT_EQ(e.ConRec, 0);
+  EXPECT_EQ(rs->e7, 0);
+}
+
+TEST_F(Mailin, GarbageBeyondTheListIsLeftOutAndSaidOnce) {
+  for (int i = 0; i < kFfileSize + 2; ++i) {
+    char name[13];
+    FormatText(name, "F1202%03d.A%02d", i % 1000, i / 1000 + 50);
+    File(name);
+  }
+  Getfiles(*rs, env);
+  EXPECT_EQ(rs->e7, kFfileSize);
+  EXPECT_NE(env.console.find("\r\nERROR! More than 300 garbage F files in C:\\MAILIN: 2 left "
+                             "out of the error report."),
+            std::string::npos)
+      << env.console;
+}
+
+}  // namespace
+}  // namespace zep

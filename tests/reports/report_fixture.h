@@ -1,0 +1,46 @@
+// A run state built by hand for the report tests: the run's date and time,
+// report paths in a temporary directory, and echo records with the
+// placeholder texts of a first run.
+#pragma once
+
+#include <string>
+
+#include "driver/run_state.h"
+#include "platform/fixed_text.h"
+#include "support/test_env.h"
+
+namespace zep::testing {
+
+// 7 March 1994, 09:05; both reports in `dir`; no echo yet (s1 1).
+inline std::unique_ptr<RunState> ReportState(const std::string& dir) {
+  auto rs = FreshState();
+  SetText(rs->year, "1994");
+  SetText(rs->month, "3");
+  SetText(rs->day, "7");
+  SetText(rs->hour, "09");
+  SetText(rs->min, "05");
+  SetText(rs->ZEPfile, (dir + "/ZEP.BBS").c_str());
+  SetText(rs->ZEPErrFile, (dir + "/ZEPERR.LOG").c_str());
+  rs->s1 = 1;
+  return rs;
+}
+
+// Appends an echo record as a first run leaves it: received (ConRec 1) and
+// distributed (ConMessDist 1) unless the caller changes that.
+inline Data& AddEcho(RunState& rs, const char* id, int no_days = 0) {
+  Data& d = rs.EchoData[rs.s1++];
+  d = Data{};
+  d.NoDays = static_cast<int16_t>(no_days);
+  SetText(d.EchoID, id);
+  SetText(d.EchoDay, "None");
+  SetText(d.EchoName, "NOT IN ECHOLIST.BBS         ");
+  SetText(d.Source, "123/456");
+  SetText(d.sysop, "SYSOP            ");
+  SetText(d.NetNode, "None");
+  d.ConMessDist = 1;
+  d.ConRec = 1;
+  d.RoutCheck = 1;
+  return d;
+}
+
+}  // namespace zep::testing

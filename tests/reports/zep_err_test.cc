@@ -1,0 +1,178 @@
+#include "reports/zep_err.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reports/report_fixture.h"
+#include "support/test_env.h"
+
+namespace zep {
+namespace {
+
+using testing::AddEcho;
+using testing::PathExists;
+using testing::ReadFile;
+using testing::ReportState;
+using testing::TempDir;
+using testing::TestEnv;
+
+const char kHeading[] =
+    "******************************************************************************\r\n"
+    "ZEP v1.10 Error Report                        Date: 3-7-1994    Time: 09:05\r\n"
+    "******************************************************************************\r\n";
+
+struct Report {
+  TempDir dir;
+  TestEnv env{dir.path()};
+  std::unique_ptr<RunState> rs = ReportState(dir.path());
+
+  std::string Run() {
+    ReportZepErr(*rs, env);
+    return ReadFile(dir / "ZEPERR.LOG");
+  }
+};
+
+void AddRoutDup(RunState& rs, const char* id, const char* source1, const char* source2) {
+  Data2& d = rs.RoutDat[rs.e1++];
+  SetText(d.EchoID, id);
+  SetText(d.Source1, source1);
+  SetText(d.Source2, source2);
+}
+
+TEST(ReportZepErr, OneErrorInEveryGroup) {
+  Report r;
+  AddEcho(*r.rs, "E12/345");
+  AddEcho(*r.rs, "E12/346").ConMessDist = 0;
+  AddEcho(*r.rs, "E12/349");
+  r.rs->e4 = 1;
+  AddRoutDup(*r.rs, "E12/345", "123/456", "123/457");
+  SetText(r.rs->MessDup[r.rs->e2++], "E12/347");
+  SetText(r.rs->MessProb[r.rs->e3++], "E12/348");
+  SetText(r.rs->RetEchoErrs[r.rs->e5++], "E12/349");
+  SetText(r.rs->ChgEchoErrs1[r.rs->e6], "E12/350");
+  SetText(r.rs->ChgEchoErrs2[r.rs->e6++], "E12/351");
+  SetText(r.rs->Ffileprob[r.rs->e7++], "FQ7ZZ.TMP");
+  EXPECT_EQ(r.Run(), std::string(kHeading) +
+                         "Routing Instruction Errors:\r\n"
+                         "\tDuplications\r\n"
+                         "\t\tEcho    Source 1  Source 2\r\n"
+                         "\t\tE12/345 123/456   123/457\r\n"
+                         "\tEchos in Routing Instructions not in Message Distribution\r\n"
+                         "\t\tE12/346\r\n"
+                         "Message Distribution Errors:\r\n"
+                         "\tDuplications:\r\n"
+                         "\t\tE12/347\r\n"
+                         "\tEchos in Message Distribution not in Routing Instructions\r\n"
+                         "\t\tE12/348\r\n"
+                         "Echo Listing Errors:\r\n"
+                         "\tEchos Listed as RETIRED still listed in Routing:\r\n"
+                         "\t\tE12/349\r\n"
+                         "\tEchos Listed as RENUMBERED still listed in Routing:\r\n"
+                         "\t\tE12/350 RENUMBERED to E12/351\r\n"
+                         "F File Errors:\r\n"
+                         "\tGarbage F Files in MAILIN Directory\r\n"
+                         "\t\tFQ7ZZ.TMP\r\n"
+                         "\r\n\r\n");
+  EXPECT_EQ(r.env.console, "\r\nWriting " + r.dir.path() + "/ZEPERR.LOG...");
+  EXPECT_EQ(r.rs->WriteFault, 0);
+}
+
+TEST(ReportZepErr, NoErrorsEndsWithTheWordsAlone) {
+  Report r;
+  AddEcho(*r.rs, "E12/001", 3).ConRec = 0;
+  EXPECT_EQ(r.Run(), std::string(kHeading) + "\r\r\nNo Errors Found.");
+  EXPECT_EQ(r.env.console, "\r\nNo Errors Found. Writing " + r.dir.path() + "/ZEPERR.LOG.");
+}
+
+TEST(ReportZepErr, SectionsStandOnlyForTheirGroups) {
+  struct Case {
+    const char* name;
+    void (*fill)(RunState&);
+    const char* body;
+  };
+  const Case cases[] = {
+      {"only e7",
+       [](RunState& rs) {
+         SetText(rs.Ffileprob[rs.e7++], "F1202777.A99");
+         SetText(rs.Ffileprob[rs.e7++], "FQ7ZZ.TMP");
+       },
+       "F File Errors:\r\n\tGarbage F Files in MAILIN Directory\r\n"
+       "\t\tF1202777.A99\r\n\t\tFQ7ZZ.TMP\r\n"},
+      {"only e4",
+       [](RunState& rs) {
+         AddEcho(rs, "E12/001").ConMessDist = 0;
+         AddEcho(rs, "E12/002");
+         AddEcho(rs, "E12/003").ConMessDist = 0;
+         rs.e4 = 2;
+       },
+       "Routing Instruction Errors:\r\n"
+       "\tEchos in Routing Instructions not in Message Distribution\r\n"
+       "\t\tE12/001\r\n\t\tE12/003\r\n"},
+      {"a single routing duplicate",
+       [](RunState& rs) { AddRoutDup(rs, "E12/345", "SPONSOR", "123/456"); },
+       "Routing Instruction Errors:\r\n\tDuplications\r\n"
+       "\t\tEcho    Source 1  Source 2\r\n\t\tE12/345 SPONSOR   123/456\r\n"},
+      {"only e2",
+       [](RunState& rs) {
+         SetText(rs.MessDup[rs.e2++], "E12/347");
+         SetText(rs.MessDup[rs.e2++], "E12/347");
+       },
+       "Message Distribution Errors:\r\n\tDuplications:\r\n\t\tE12/347\r\n\t\tE12/347\r\n"},
+      {"only e3", [](RunState& rs) { SetText(rs.MessProb[rs.e3++], "E12/348"); },
+       "Message Distribution Errors:\r\n"
+       "\tEchos in Message Distribution not in Routing Instructions\r\n\t\tE12/348\r\n"},
+      {"only e5",
+       [](RunState& rs) {
+         SetText(rs.RetEchoErrs[rs.e5++], "E12/349");
+         SetText(rs.RetEchoErrs[rs.e5++], "E40/101");
+       },
+       "Echo Listing Errors:\r\n\tEchos Listed as RETIRED still listed in Routing:\r\n"
+       "\t\tE12/349\r\n\t\tE40/101\r\n"},
+      {"renumbered pairs by position",
+       [](RunState& rs) {
+         const char* pairs[][2] = {
+             {"E12/350", "E12/351"}, {"E30/001", "E31/001"}, {"E40/009", "E12/350"}};
+         for (auto& p : pairs) {
+           SetText(rs.ChgEchoErrs1[rs.e6], p[0]);
+           SetText(rs.ChgEchoErrs2[rs.e6++], p[1]);
+         }
+       },
+       "Echo Listing Errors:\r\n\tEchos Listed as RENUMBERED still listed in Routing:\r\n"
+       "\t\tE12/350 RENUMBERED to E12/351\r\n\t\tE30/001 RENUMBERED to E31/001\r\n"
+       "\t\tE40/009 RENUMBERED to E12/350\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Report r;
+    c.fill(*r.rs);
+    EXPECT_EQ(r.Run(), std::string(kHeading) + c.body + "\r\n\r\n");
+  }
+}
+
+TEST(ReportZepErr, ChangesNothingInTheRunState) {
+  Report r;
+  AddEcho(*r.rs, "E12/001", 2).ConMessDist = 0;
+  r.rs->e4 = 1;
+  AddRoutDup(*r.rs, "E12/001", "123/456", "123/457");
+  std::vector<char> before(sizeof(RunState));
+  std::memcpy(before.data(), r.rs.get(), sizeof(RunState));
+  r.Run();
+  EXPECT_EQ(std::memcmp(before.data(), r.rs.get(), sizeof(RunState)), 0);
+}
+
+TEST(ReportZepErr, MissingDirectorySaysSoAndTheRunGoesOn) {
+  Report r;
+  std::string path = r.dir / "NOWHERE/ZEPERR.LOG";
+  SetText(r.rs->ZEPErrFile, path.c_str());
+  ReportZepErr(*r.rs, r.env);
+  EXPECT_EQ(r.env.console, "\r\nNo Errors Found. Writing " + path + ".\r\nERROR! Cannot write " +
+                               path + " (cannot create: No such file or directory).");
+  EXPECT_EQ(r.rs->WriteFault, 1);
+  EXPECT_FALSE(PathExists(r.dir / "NOWHERE"));
+}
+
+}  // namespace
+}  // namespace zep
