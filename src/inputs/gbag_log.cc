@@ -340,7 +340,7 @@ class EchoFinder {
     int pos;
   };
   const RunState& rs_;
-  Slot slots_[kSlots];
+  Slot slots_[kSlots] = {};
 };
 
 // A receipt for the echo record `rec`, of the packet named `name`.
