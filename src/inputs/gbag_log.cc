@@ -96,11 +96,6 @@ void Normalise(char (&out)[N], const char* token, std::size_t len) {
   }
 }
 
-inline unsigned char UpperByte(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
-}
-
 // A date or time as the stamp holds it: at most 7 characters (a longer one
 // is cut, and compared as cut, so that the stamp holds what was compared).
 // The characters are kept in one word, the first in the lowest byte and
@@ -150,16 +145,20 @@ class Text8 {
     for (int i = 0; i < 8; ++i) out[i] = At(i);
   }
   bool operator==(const Text8& other) const { return bits_ == other.bits_; }
-  // The characters with the letters a to z as A to Z, all bytes at once.
-  std::uint64_t Folded() const {
+  // A number whose order is the key order of the texts: the letters a to z
+  // folded to A to Z, the first character in the highest byte.
+  std::uint64_t OrderKey() const {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    const std::uint64_t low7 = bits_ & (kOnes * 0x7f);
-    // The top bit of each byte from 'a' and of each byte above 'z', counted
-    // on its low seven bits (no sum runs into the next byte).
-    const std::uint64_t from_a = low7 + kOnes * (0x80 - 'a');
-    const std::uint64_t above_z = low7 + kOnes * (0x80 - 'z' - 1);
-    const std::uint64_t lower = from_a & ~above_z & ~bits_ & (kOnes * 0x80);
-    return bits_ - (lower >> 2);  // 0x20 off each small letter
+    constexpr std::uint64_t kLow7 = kOnes * 0x7f;
+    constexpr std::uint64_t kHigh = kOnes * 0x80;
+    // The high bit of each byte from 'a' to 'z' (no carry crosses a byte).
+    const std::uint64_t low7 = bits_ & kLow7;
+    const std::uint64_t at_least_a = (low7 + kOnes * (0x80 - 'a')) & ~bits_ & kHigh;
+    const std::uint64_t above_z = (low7 + kOnes * (0x80 - 'z' - 1)) & ~bits_ & kHigh;
+    const std::uint64_t folded = bits_ - ((at_least_a & ~above_z) >> 2);  // 0x80 >> 2 = 0x20
+    std::uint64_t key = 0;
+    for (int i = 0; i < 8; ++i) key |= ((folded >> (8 * i)) & 0xff) << (8 * (7 - i));
+    return key;
   }
 
  private:
@@ -168,16 +167,14 @@ class Text8 {
 };
 
 // The key comparison of two such texts (letters a to z as A to Z, bytes
-// unsigned, the text that ends first the smaller): the difference of the
-// first characters that differ, found without a branch on where they are.
+// unsigned, the text that ends first the smaller), on whole words: with the
+// letters folded and the first character made the most significant byte,
+// text order is number order.
 inline int Compare(const Text8& x, const Text8& y) {
   if (x == y) return 0;
-  const std::uint64_t fx = x.Folded();
-  const std::uint64_t fy = y.Folded();
-  const std::uint64_t differ = fx ^ fy;
-  if (differ == 0) return 0;
-  const int shift = std::countr_zero(differ) & ~7;  // the first character is the lowest byte
-  return static_cast<int>((fx >> shift) & 0xff) - static_cast<int>((fy >> shift) & 0xff);
+  const std::uint64_t a = x.OrderKey();
+  const std::uint64_t b = y.OrderKey();
+  return (a > b) - (a < b);
 }
 
 // The leading number of a text (an optional sign, then digits), or
@@ -300,9 +297,7 @@ bool FindPacketEcho(const RunState& rs, const char* name, std::size_t len, int* 
 // letter between them, which vary from packet to packet of one echo).
 class EchoFinder {
  public:
-  explicit EchoFinder(const RunState& rs) : rs_(rs) {
-    for (Slot& slot : slots_) slot.pos = kUnused;
-  }
+  explicit EchoFinder(const RunState& rs) : rs_(rs) {}
   // For a name of at least 12 characters.
   bool Find(const char* name, int* pos) {
     // Characters 4 to 11, with 4, 8 and 9 masked off.
@@ -336,8 +331,8 @@ class EchoFinder {
   static constexpr int kUnused = -2;
   static constexpr int kNone = -1;
   struct Slot {
-    std::uint64_t key;
-    int pos;
+    std::uint64_t key = 0;
+    int pos = kUnused;
   };
   const RunState& rs_;
   Slot slots_[kSlots] = {};

@@ -30,10 +30,12 @@ constexpr int kGbagLine = 180;
 
 // The phase: reads gtpath + "GBAG.LOG" from the stamp on, closing a day
 // (EchoDayAdd) at every later date and recording every packet of an
-// "UNPACK:" stretch (GbaglogData); moves the stamp. A log that cannot be
-// opened or read through is said on the console and changes nothing. The
-// log is read line by line; unless the stamp is fresh it is read twice,
-// first to learn the years, then from the first line that can matter.
+// "UNPACK:" stretch (GbaglogData); moves the stamp. The log is read line by
+// line; unless the stamp is fresh it is read twice, first to learn the
+// years, then from the first line that can matter. A log that cannot be
+// opened, or read in the first pass, is said on the console and changes
+// nothing; a read error later ends the reading there (as if the log ended),
+// and is said too.
 void GetGbaginfo(RunState& rs, Env& env);
 
 // Splits a line into its date `a`, time `b` and word `c` (the first three

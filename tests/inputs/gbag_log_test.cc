@@ -265,6 +265,24 @@ TEST(GetGbaginfo, StampDayAndLaterDays) {
   }
 }
 
+// Times (and dates) compare by the key comparison: letters without regard
+// to case, bytes unsigned.
+TEST(GetGbaginfo, StampTimeComparedAsKeys) {
+  struct Case {
+    const char* time;
+    bool examined;
+  } cases[] = {{"10:0b", true},  {"10:0B", true},    {"10:0A", false}, {"10:0", false},
+               {"10:0b0", true}, {"10:0\xe9", true}, {"10:00", false}};
+  for (const Case& c : cases) {
+    Host h;
+    h.Stamp("12-01", "10:0b", "1994");
+    h.Add({"E12/345", 2, "1130"});
+    h.Log({std::string("12-01 ") + c.time + " UNPACK:", "12-01 10:0b E1201345.A12"});
+    h.Run(1994, 12, 2);
+    EXPECT_EQ(h.Of("E12/345").ConRec, c.examined ? 1 : 0) << c.time;
+  }
+}
+
 TEST(GetGbaginfo, SeveralLaterDatesCloseOneDayEach) {
   Host h;
   h.Stamp("11-30", "01:10", "1994");

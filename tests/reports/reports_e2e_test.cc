@@ -1,0 +1,86 @@
+// Whole runs of ZEP over the sample host of examples/host, compared byte for
+// byte with the reports kept in tests/reports/expected.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "driver/zep.h"
+#include "support/test_env.h"
+
+namespace zep {
+namespace {
+
+using testing::FreshState;
+using testing::PathExists;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::TestEnv;
+using testing::WriteFile;
+
+const std::string kSource = ZEP_SOURCE_DIR;
+
+// The sample host copied into `dir`, which stands for drive C:.
+void CopySampleHost(const TempDir& dir) {
+  std::filesystem::copy(kSource + "/examples/host", dir.path(),
+                        std::filesystem::copy_options::recursive);
+}
+
+struct SampleHost {
+  TempDir dir;
+  TestEnv env{dir.path()};
+  std::unique_ptr<RunState> rs = FreshState();
+
+  SampleHost() {
+    CopySampleHost(dir);
+    env.Set("ZEP_DRIVE_C", dir.path());
+    env.Set("GTPATH", "C:\\GT");
+  }
+
+  // One run without options; the exit status.
+  int Run() { return RunZep(*rs, env, 0, nullptr); }
+};
+
+TEST(SampleHostRun, BothReportsAsExpected) {
+  SampleHost host;
+  EXPECT_EQ(host.Run(), kExitOk) << host.env.console;
+  EXPECT_EQ(ReadFile(host.dir / "GT/ZEP.BBS"),
+            ReadFile(kSource + "/tests/reports/expected/ZEP.BBS"));
+  EXPECT_EQ(ReadFile(host.dir / "GT/ZEPERR.LOG"),
+            ReadFile(kSource + "/tests/reports/expected/ZEPERR.LOG"));
+  EXPECT_EQ(ReadFile(host.dir / "GT/ZEP.DAT").size(), 11u * 91u);
+}
+
+TEST(SampleHostRun, ReportInAMissingDirectoryLeavesTheRestWritten) {
+  SampleHost host;
+  WriteFile(host.dir / "GT/GT.CNF", "BB=C:\\GT\\NOWHERE\r\nLO=C:\\GT\r\n");
+  EXPECT_EQ(host.Run(), kExitWriteFault);
+  EXPECT_NE(
+      host.env.console.find("\r\nERROR! Cannot write C:\\GT\\NOWHERE\\ZEP.BBS (cannot create: "
+                            "No such file or directory)."),
+      std::string::npos)
+      << host.env.console;
+  EXPECT_FALSE(PathExists(host.dir / "GT/NOWHERE"));
+  EXPECT_EQ(ReadFile(host.dir / "GT/ZEPERR.LOG"),
+            ReadFile(kSource + "/tests/reports/expected/ZEPERR.LOG"));
+  EXPECT_EQ(ReadFile(host.dir / "GT/ZEP.DAT").size(), 11u * 91u);
+}
+
+TEST(SampleHostFiles, HaveDosLineEnds) {
+  int text_files = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(kSource + "/examples/host")) {
+    if (!entry.is_regular_file()) continue;
+    std::string bytes = ReadFile(entry.path().string());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n') {
+        ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << entry.path() << " byte " << i;
+      }
+    }
+    ++text_files;
+  }
+  EXPECT_GE(text_files, 5);
+}
+
+}  // namespace
+}  // namespace zep
