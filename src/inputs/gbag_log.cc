@@ -103,7 +103,25 @@ void Normalise(char (&out)[N], const char* token, std::size_t len) {
 class Text8 {
  public:
   // From a token of `len` characters, in its normal form: a token of exactly
-  // 4 characters gets a leading "0".
+  // 4 characters gets a leading "0". `limit` is the end of the buffer that
+  // holds the token, up to which a whole word of 8 bytes may be read.
+  void SetToken(const char* token, std::size_t len, const char* limit) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (token + 8 <= limit) {
+        // The characters in one read, the first in the lowest byte.
+        std::uint64_t w;
+        std::memcpy(&w, token, sizeof w);
+        if (len == 4) {
+          bits_ = '0' | (w & 0xffffffffULL) << 8;
+        } else {
+          const std::size_t kept = len < 7 ? len : 7;
+          bits_ = w & ((std::uint64_t{1} << (8 * kept)) - 1);
+        }
+        return;
+      }
+    }
+    SetToken(token, len);
+  }
   void SetToken(const char* token, std::size_t len) {
     bits_ = 0;
     int at = 0;
@@ -274,32 +292,42 @@ bool FindPacketEcho(const RunState& rs, const char* name, std::size_t len, int* 
 
 // Finding the echos of packet names while the log is read: the table does
 // not change order meanwhile, so each echo is searched once and its place
-// remembered, keyed by the characters 5 to 11 of the name, which hold the
-// whole echo ID.
+// remembered, keyed by the characters 5, 6, 7, 10 and 11 of the name, which
+// are all the packet-name rule takes for the echo ID (not the dot or the
+// letter between them, which vary from packet to packet of one echo).
 class EchoFinder {
  public:
   explicit EchoFinder(const RunState& rs) : rs_(rs) {}
-  // For a name of at least 12 characters whose buffer holds at least 13
-  // bytes from `name` on.
+  // For a name of at least 12 characters.
   bool Find(const char* name, int* pos) {
-    static constexpr unsigned char kSeven[8] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0};
+    // Characters 4 to 11, with 4, 8 and 9 masked off.
+    static constexpr unsigned char kEchoChars[8] = {0, 0xff, 0xff, 0xff, 0, 0, 0xff, 0xff};
     std::uint64_t mask;
-    std::memcpy(&mask, kSeven, sizeof mask);
+    std::memcpy(&mask, kEchoChars, sizeof mask);
     std::uint64_t key;
-    std::memcpy(&key, name + 5, sizeof key);
+    std::memcpy(&key, name + 4, sizeof key);
     key &= mask;
-    Slot& slot = slots_[(key * 0x9e3779b97f4a7c15ULL) >> (64 - kBits)];
-    if (slot.pos == kUnused || slot.key != key) {
-      int at = 0;
-      slot.key = key;
-      slot.pos = FindPacketEcho(rs_, name, 12, &at) ? at : kNone;
+    std::size_t at = (key * 0x9e3779b97f4a7c15ULL) >> (64 - kBits);
+    for (int probe = 0; probe < kProbes; ++probe, at = (at + 1) % kSlots) {
+      Slot& slot = slots_[at];
+      if (slot.pos == kUnused) {
+        int found_at = 0;
+        slot.key = key;
+        slot.pos = FindPacketEcho(rs_, name, 12, &found_at) ? found_at : kNone;
+      } else if (slot.key != key) {
+        continue;
+      }
+      *pos = slot.pos;
+      return slot.pos >= 0;
     }
-    *pos = slot.pos;
-    return slot.pos >= 0;
+    // A crowded neighbourhood (a log of very many echos): searched, not kept.
+    return FindPacketEcho(rs_, name, 12, pos);
   }
 
  private:
-  static constexpr int kBits = 10;
+  static constexpr int kBits = 11;
+  static constexpr std::size_t kSlots = std::size_t{1} << kBits;
+  static constexpr int kProbes = 8;
   static constexpr int kUnused = -2;
   static constexpr int kNone = -1;
   struct Slot {
@@ -307,7 +335,7 @@ class EchoFinder {
     int pos = kUnused;
   };
   const RunState& rs_;
-  Slot slots_[1 << kBits] = {};
+  Slot slots_[kSlots] = {};
 };
 
 // A receipt for the echo record `rec`, of the packet named `name`.
@@ -317,9 +345,9 @@ void Receipt(Data& rec, const char* name) {
     return;
   }
   rec.ConRec = 1;
-  char day[5];
+  char day[sizeof rec.EchoDay];
   ReadReceiptDay(name, day);
-  SetText(rec.EchoDay, day);
+  CopyText(rec.EchoDay, day);  // four characters and the terminator
   rec.NoDays = 0;
 }
 
@@ -411,7 +439,7 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, std::uint64_t end, Reading
     std::size_t len;
     const char* token = NextToken(&p, &len, g + kGbagLine);
     Text8 time;
-    time.SetToken(token, len);
+    time.SetToken(token, len, g + kGbagLine);
     time.MidnightAs00();
     const bool examined = order > 0 || Compare(time, stamp_time) >= 0;
     if (order > 0) {

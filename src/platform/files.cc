@@ -55,6 +55,37 @@ std::size_t FindSpecial(const char* p, std::size_t n) {
 #endif
 }
 
+// Copies the `n` bytes at `src` to `dst` in words of 8 bytes, so that the
+// caller's first reads of the line (a word at its start, say) are served
+// straight from the stores that wrote it; a copy by memcpy's overlapping
+// blocks makes such a read wait for them. The last word is merged into
+// what `dst` holds, so that no byte after the n changes, as fgets would
+// leave them. `room` is how many bytes `dst` has; `src` must have 7 bytes
+// to spare after the n.
+inline void CopyInWords(char* dst, const char* src, std::size_t n, std::size_t room) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, src + i, 8);
+    std::memcpy(dst + i, &w, 8);
+  }
+  const std::size_t rest = n - i;
+  if (rest == 0) return;
+  if (i + 8 <= room) {
+    // 0xff for each of the first `rest` bytes in memory order, whatever the
+    // byte order of words.
+    static constexpr unsigned char kTake[16] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    std::uint64_t w, old, take;
+    std::memcpy(&w, src + i, 8);
+    std::memcpy(&old, dst + i, 8);
+    std::memcpy(&take, kTake + 8 - rest, 8);
+    old = (w & take) | (old & ~take);
+    std::memcpy(dst + i, &old, 8);
+  } else {
+    for (; i < n; ++i) dst[i] = src[i];
+  }
+}
+
 std::string Describe(const char* what, int err) {
   return std::string(what) + ": " + std::strerror(err);
 }
@@ -166,7 +197,7 @@ bool FileReader::GetLine(char* buf, int size) {
     std::size_t span = len_ - pos_;
     if (span > limit - out) span = limit - out;
     const std::size_t n = FindSpecial(p, span);
-    std::memcpy(buf + out, p, n);
+    CopyInWords(buf + out, p, n, static_cast<std::size_t>(size) - out);
     out += n;
     pos_ += n;
     if (n == span) continue;

@@ -33,6 +33,14 @@ void SetTextN(char (&dst)[N], const char* src, std::size_t count) {
   dst[n] = '\0';
 }
 
+// Copies the whole of `src`, an array of the same width as `dst`, in one
+// move: for a text known to fill its array up to the terminator (bytes
+// after a terminator are copied as they are).
+template <std::size_t N>
+void CopyText(char (&dst)[N], const char (&src)[N]) {
+  std::memcpy(dst, src, N);
+}
+
 // Appends `src` to the text in `dst`, cut at the width of `dst`.
 template <std::size_t N>
 void AppendText(char (&dst)[N], const char* src) {

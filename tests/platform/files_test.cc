@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/test_env.h"
 
@@ -133,6 +135,79 @@ TEST(TextReading, CrLfAcrossTheReadBuffer) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], line + "\n");
   EXPECT_EQ(lines[1], "END\n");
+}
+
+// fgets in DOS text mode, byte by byte: what GetLine must give whatever way
+// it takes through its read buffer. Fills `buf` (of `size` bytes, at least 2)
+// from `text` at `*pos` and touches no byte after the terminator.
+bool ModelGetLine(const std::string& text, std::size_t* pos, bool* ctrlz, char* buf, int size) {
+  int out = 0;
+  while (out < size - 1 && !*ctrlz && *pos < text.size()) {
+    char c = text[*pos];
+    if (c == '\x1a') {
+      *ctrlz = true;
+    } else if (c == '\r' && *pos + 1 < text.size() && text[*pos + 1] == '\n') {
+      buf[out++] = '\n';
+      *pos += 2;
+      break;
+    } else {
+      buf[out++] = c;
+      ++*pos;
+      if (c == '\n') break;
+    }
+  }
+  buf[out] = '\0';
+  return out > 0;
+}
+
+TEST(TextReading, EveryLineAndEveryBufferByteAsByteByByte) {
+  // Random texts rich in the bytes that matter (line ends, CRs, Ctrl-Z, tabs,
+  // NULs, bytes above 0x7F) and in long runs of plain bytes, read with
+  // buffers of many sizes; some texts run past the 64 KiB read buffer. The
+  // caller's buffer must come out byte for byte as the model leaves it,
+  // including the bytes after the terminator.
+  TempDir dir;
+  TestEnv env(dir.path());
+  std::uint64_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>((seed >> 33) % n);
+  };
+  const std::string specials("\r\n\x1a\t\0\xff\x1b\x19 ", 9);
+  for (int round = 0; round < 120; ++round) {
+    std::size_t length = round < 6 ? 70000 + next(70000) : next(400);
+    int ctrlz_rarity = round % 3 == 0 ? 50 : 1000000;
+    std::string text;
+    while (text.size() < length) {
+      std::uint32_t r = next(100);
+      if (r < 8)
+        text += "\r\n";
+      else if (r < 12)
+        text += specials[next(static_cast<std::uint32_t>(specials.size()))];
+      else if (next(ctrlz_rarity) == 0)
+        text += '\x1a';
+      else
+        text.append(next(40), static_cast<char>('!' + next(90)));
+    }
+    WriteFile(dir / "T.TXT", text);
+    for (int size : {2, 3, 8, 9, 10, 16, 17, 24, 80, 100, 180, 70000}) {
+      if (round >= 6 && size == 70000) continue;
+      FileReader in;
+      ASSERT_TRUE(in.Open(env, "T.TXT"));
+      std::vector<char> got(static_cast<std::size_t>(size), '#');
+      std::vector<char> want(got);
+      std::size_t pos = 0;
+      bool ctrlz = false;
+      for (int line = 0;; ++line) {
+        bool want_more = ModelGetLine(text, &pos, &ctrlz, want.data(), size);
+        bool got_more = in.GetLine(got.data(), size);
+        ASSERT_EQ(got_more, want_more) << "round " << round << " size " << size << " line " << line;
+        ASSERT_EQ(got, want) << "round " << round << " size " << size << " line " << line;
+        if (!want_more) break;
+      }
+      EXPECT_FALSE(in.Failed());
+    }
+  }
 }
 
 TEST(TextReading, DirectoryIsNoFile) {
