@@ -7,30 +7,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/format.h"
+
 namespace zep {
 
 void Env::Say(const char* fmt, ...) {
-  char small[512];
   va_list ap;
   va_start(ap, fmt);
-  va_list copy;
-  va_copy(copy, ap);
-  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  const std::string text = VFormat(fmt, ap);
   va_end(ap);
-  if (n < 0) {
-    va_end(copy);
-    return;
-  }
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    va_end(copy);
-    WriteConsole(std::string_view(small, static_cast<std::size_t>(n)));
-    return;
-  }
-  std::string big(static_cast<std::size_t>(n) + 1, '\0');
-  std::vsnprintf(big.data(), big.size(), fmt, copy);
-  va_end(copy);
-  big.resize(static_cast<std::size_t>(n));
-  WriteConsole(big);
+  WriteConsole(text);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/format.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -348,26 +350,11 @@ void FileWriter::Write(const void* data, std::size_t n) {
 }
 
 void FileWriter::Print(const char* fmt, ...) {
-  char small[512];
   va_list ap;
   va_start(ap, fmt);
-  va_list copy;
-  va_copy(copy, ap);
-  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  const std::string text = VFormat(fmt, ap);
   va_end(ap);
-  if (n < 0) {
-    va_end(copy);
-    return;
-  }
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    va_end(copy);
-    Write(small, static_cast<std::size_t>(n));
-    return;
-  }
-  std::string big(static_cast<std::size_t>(n) + 1, '\0');
-  std::vsnprintf(big.data(), big.size(), fmt, copy);
-  va_end(copy);
-  Write(big.data(), static_cast<std::size_t>(n));
+  Write(text.data(), text.size());
 }
 
 bool FileWriter::FlushBuffer() {

@@ -1,0 +1,14 @@
+// printf formatting into a growing string, for the console and the file
+// writers.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+namespace zep {
+
+// The text that vsnprintf makes of `fmt` and `ap`, whatever its length;
+// empty when the format is bad.
+std::string VFormat(const char* fmt, va_list ap);
+
+}  // namespace zep
