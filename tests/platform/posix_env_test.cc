@@ -1,0 +1,69 @@
+#include "platform/posix_env.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/test_env.h"
+
+namespace zep {
+namespace {
+
+// Everything zep writes to a terminal of `rows` rows, run without GTPATH (it
+// ends at the gate after its messages).
+std::string RunOnTerminal(int rows) {
+  testing::TempDir dir;
+  struct winsize ws = {};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = 80;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    char* argv[] = {const_cast<char*>(ZEP_BINARY), nullptr};
+    char term[] = "TERM=xterm";
+    char path[] = "PATH=/usr/bin:/bin";
+    char* envp[] = {term, path, nullptr};
+    execve(ZEP_BINARY, argv, envp);
+    _exit(127);
+  }
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the child has gone
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  waitpid(pid, nullptr, 0);
+  close(master);
+  return out;
+}
+
+TEST(Terminal, ClearsOpensTheWindowAndRestoresTheTerminal) {
+  std::string out = RunOnTerminal(25);
+  std::size_t clear = out.find("\x1b[2J\x1b[H");
+  std::size_t banner = out.find("Zeprolinewatcher - Version 1.10");
+  std::size_t window = out.find("\x1b[10;24r\x1b[10;1H");
+  std::size_t message = out.find("GTPATH not found!  Terminating ZEP!.");
+  std::size_t restore = out.find("\x1b[r\x1b[24;1H");
+  ASSERT_NE(clear, std::string::npos) << out;
+  ASSERT_NE(window, std::string::npos) << out;
+  ASSERT_NE(restore, std::string::npos) << out;
+  EXPECT_LT(clear, banner);
+  EXPECT_LT(banner, window);
+  EXPECT_LT(window, message);
+  EXPECT_LT(message, restore);
+}
+
+TEST(Terminal, WindowIsClampedToASmallTerminal) {
+  std::string out = RunOnTerminal(20);
+  EXPECT_NE(out.find("\x1b[10;20r"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[r\x1b[20;1H"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace zep
