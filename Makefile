@@ -2,6 +2,7 @@
 # `make test` runs every test, `make lint` and `make format-check` keep the
 # house habits (CI runs all three).
 SHELL := bash
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
@@ -27,7 +28,7 @@ demo: build
 	  done
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 install: build
 	@cmake --install $(BUILD) --prefix "$(or $(PREFIX),/usr/local)"

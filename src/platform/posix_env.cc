@@ -61,6 +61,9 @@ void PosixEnv::ClearScreen() {
 
 void PosixEnv::WriteBanner(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
+  // At once, so that where standard output and the console share one file
+  // (a nightly log) the banner stands before the first message.
+  std::fflush(stdout);
 }
 
 void PosixEnv::OpenWindow() {

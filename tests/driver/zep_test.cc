@@ -1,8 +1,10 @@
 #include "driver/zep.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/run_lock.h"
@@ -115,6 +117,19 @@ TEST(RunZep, SecondRunWaitsForTheFirst) {
       env.console.find("\r\nAnother ZEP run is working on this host; waiting for it to finish..."),
       std::string::npos);
   EXPECT_TRUE(testing::PathExists(dir / "GT/ZEP.DAT"));
+}
+
+}  // namespace
+}  // namespace zep
+
+namespace zep {
+namespace {
+
+TEST(Program, BannerComesFirstInALogThatHoldsBothStreams) {
+  testing::TempDir dir;
+  std::string cmd = "cd '" + dir.path() + "' && env -i '" ZEP_BINARY "' > log.txt 2>&1";
+  ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), kExitStopped);
+  EXPECT_EQ(testing::ReadFile(dir / "log.txt").rfind("Zeprolinewatcher - Version 1.10\n", 0), 0u);
 }
 
 }  // namespace
