@@ -634,6 +634,7 @@ void GbaglogData(RunState& rs, const char* c) {
 void EchoDayAdd(RunState& rs, Env& env) {
   env.Say("\r\nEchoDayAdd...%s %s", rs.EchoData[0].Source, rs.EchoData[0].EchoID);
   const int n = rs.s1 < kMaxRecords ? rs.s1 : kMaxRecords;
+  // Each record on its own: the day's count, then the reset for the next day.
   for (int i = 1; i < n; ++i) {
     Data& rec = rs.EchoData[i];
     if (rec.ConRec == 1) {
@@ -641,9 +642,6 @@ void EchoDayAdd(RunState& rs, Env& env) {
     } else if (rec.NoDays < INT16_MAX) {
       ++rec.NoDays;
     }
-  }
-  for (int i = 1; i < n; ++i) {
-    Data& rec = rs.EchoData[i];
     rec.ConRec = 0;
     if (rec.Sponsor == 1) {
       rec.NoDays = 0;
