@@ -68,7 +68,7 @@ class FileReader {
 
  private:
   bool Fill();  // more bytes into the buffer; false at the end or an error
-  bool CopyLine(char* buf, int size, std::size_t* out);  // GetLine, with the piece's length
+  bool CopyLine(char* buf, int size, std::size_t* length);  // GetLine, with the piece's length
   // Puts back the byte that the last NextLine's terminator covers.
   void RestoreTerminated() {
     if (terminated_ != nullptr) *terminated_ = under_terminator_;
@@ -83,7 +83,7 @@ class FileReader {
   char* buf_ = nullptr;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
-  std::uint64_t offset_ = 0;  // file offset of buf_[0]
+  std::uint64_t offset_ = 0;    // file offset of buf_[0]
   char* terminated_ = nullptr;  // where NextLine put its terminator, if anywhere
   char under_terminator_ = 0;   // the byte it covers
   std::string long_line_;       // NextLine's pieces too long for buf_

@@ -264,8 +264,9 @@ TEST(TextReading, NextLineGivesThePiecesOfGetLineInPlace) {
       std::string text = std::string(before, 'x') + end + "END\r\n" + std::string(70000, 'y') + end;
       WriteFile(dir / "B.TXT", text);
       for (int size : {180, 65536, 65537, 70000}) {
-        ExpectNextLineAsGetLine(env, "B.TXT", size,
-                                "before " + std::to_string(before) + " size " + std::to_string(size));
+        ExpectNextLineAsGetLine(
+            env, "B.TXT", size,
+            "before " + std::to_string(before) + " size " + std::to_string(size));
       }
     }
   }
