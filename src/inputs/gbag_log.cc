@@ -34,6 +34,12 @@ inline int FirstMarkedByte(std::uint64_t marks) {
   return bit / 8;
 }
 
+// Byte `i` (in memory order) of a word read from memory.
+inline char ByteOfWord(std::uint64_t word, int i) {
+  const int shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+  return static_cast<char>(word >> shift);
+}
+
 // Where the token that begins at `s` ends: at the first white space or the
 // terminator. `limit` is the end of the buffer that holds the line, up to
 // which whole words of 8 bytes may be looked at.
@@ -51,8 +57,11 @@ inline const char* TokenEnd(const char* s, const char* limit) {
       s += 8;
       continue;
     }
-    s += FirstMarkedByte(low);
-    if (*s == '\0' || IsWhite(*s)) return s;
+    // The byte taken from the word already read, not loaded again.
+    const int at = FirstMarkedByte(low);
+    const char c = ByteOfWord(w, at);
+    s += at;
+    if (c == '\0' || IsWhite(c)) return s;
     ++s;  // a control character inside the token
   }
   while (*s != '\0' && !IsWhite(*s)) ++s;
@@ -215,19 +224,19 @@ class DateReader {
     const char* rest;  // the line after its date token
   };
 
-  // For a considered line `g` (in a buffer of kGbagLine bytes, all of them
-  // set): false when it is not dated; otherwise true,
-  // with the line's date in date() and its year in year().
-  bool Read(const char* g, Line* line) {
+  // For a considered line `g` (zero-terminated, in a buffer that may be
+  // read up to `limit`, at least 8 bytes): false when it is not dated;
+  // otherwise true, with the line's date in date() and its year in year().
+  bool Read(const char* g, const char* limit, Line* line) {
     std::uint64_t head;
-    std::memcpy(&head, g, sizeof head);  // the buffer is wider than 8 bytes
+    std::memcpy(&head, g, sizeof head);
     if (mask_ != 0 && (head & mask_) == head_) {
       *line = Line{true, false, g + token_end_};
       return true;
     }
     const char* p = g;
     std::size_t len;
-    const char* token = NextToken(&p, &len, g + kGbagLine);
+    const char* token = NextToken(&p, &len, limit);
     Text8 date;
     date.SetToken(token, len);
     if (!date.IsDate()) return false;
@@ -268,6 +277,55 @@ class DateReader {
   std::uint64_t head_ = 0;
   std::uint64_t mask_ = 0;
   std::size_t token_end_ = 0;
+};
+
+// The time of the last dated line whose time was read, and the bytes it
+// begins with up to and including the one after the time token (when they
+// are at most 16): a line of the same date that begins with the same bytes
+// has the same time, and its rest starts at the same place.
+class TimeReader {
+ public:
+  // For the line `g` (zero-terminated, in a buffer that may be read up to
+  // `limit`, at least 16 bytes), whose date token ends at `rest`: its time
+  // (as the stamp holds it, "24" read as "00") and its key; `*rest` moves
+  // past the time token. `same_date` says whether the line has the date of
+  // the line before it that was handed here.
+  void Read(const char* g, const char* limit, bool same_date, const char** rest) {
+    std::uint64_t head[2];
+    std::memcpy(head, g, sizeof head);
+    if (same_date && end_ != 0 && (head[0] & mask_[0]) == bytes_[0] &&
+        (head[1] & mask_[1]) == bytes_[1]) {
+      *rest = g + end_ - 1;
+      return;
+    }
+    std::size_t len;
+    const char* token = NextToken(rest, &len, limit);
+    time_.SetToken(token, len, limit);
+    time_.MidnightAs00();
+    key_ = time_.OrderKey();
+    end_ = static_cast<std::size_t>(*rest - g) + 1;
+    if (end_ > sizeof head) {
+      end_ = 0;
+      return;
+    }
+    unsigned char bytes[sizeof head] = {};
+    std::memset(bytes, 0xff, end_);
+    std::memcpy(mask_, bytes, sizeof mask_);
+    bytes_[0] = head[0] & mask_[0];
+    bytes_[1] = head[1] & mask_[1];
+  }
+  // The next line handed here is taken as of another date.
+  void Forget() { end_ = 0; }
+
+  const Text8& time() const { return time_; }
+  std::uint64_t key() const { return key_; }
+
+ private:
+  Text8 time_;
+  std::uint64_t key_ = 0;
+  std::size_t end_ = 0;  // the number of bytes in bytes_, 0 for none
+  std::uint64_t bytes_[2] = {};
+  std::uint64_t mask_[2] = {};
 };
 
 // The year of the log's first dated line, from the date of its last dated
@@ -351,6 +409,13 @@ void Receipt(Data& rec, const char* name) {
   rec.NoDays = 0;
 }
 
+// Where a line that NextLine gave (`len` characters at `g`) may be read up
+// to, in words.
+inline const char* LineLimit(const char* g, std::size_t len) {
+  static_assert(FileReader::kLineSlack >= 16);
+  return g + len + FileReader::kLineSlack;
+}
+
 // ------------------------------------------------------------ first pass
 
 // Where reading can start in one year of the log: at its first dated line
@@ -376,12 +441,14 @@ struct LogShape {
 // Reads the log once through for the dates of its dated lines. False on a
 // read error.
 bool ScanYears(FileReader& in, const Text8& stamp_date, LogShape* shape) {
-  char g[kGbagLine] = {};
+  const char* g;
+  std::size_t g_len;
   DateReader::Line line;
   for (;;) {
     const std::uint64_t offset = in.Tell();
-    if (!in.GetLine(g, kGbagLine)) break;
-    if (!IsConsidered(g) || !shape->dates.Read(g, &line) || line.same) continue;
+    if (!in.NextLine(kGbagLine, &g, &g_len)) break;
+    if (!IsConsidered(g) || !shape->dates.Read(g, LineLimit(g, g_len), &line) || line.same)
+      continue;
     const int year = shape->dates.year();
     if (line.opens_year) {
       if (year > 0) {
@@ -418,12 +485,19 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, std::uint64_t end, Reading
   Text8 stamp_time;
   stamp_date.Set(stamp.EchoID);
   stamp_time.Set(stamp.Source);
+  // Compare(time, stamp_time) >= 0 is time.OrderKey() >= this key; the
+  // stamp's part is worked out once per day.
+  std::uint64_t stamp_time_key = stamp_time.OrderKey();
   EchoFinder finder(rs);
-  char g[kGbagLine] = {};
+  TimeReader times;
+  const char* g;
+  std::size_t g_len;
   DateReader::Line line;
   int order = 0;  // of the last dated line's day against the stamp after it
-  while (in.Tell() < end && in.GetLine(g, kGbagLine)) {
-    if (!IsConsidered(g) || !r->dates.Read(g, &line)) continue;
+  while (in.Tell() < end && in.NextLine(kGbagLine, &g, &g_len)) {
+    if (!IsConsidered(g)) continue;
+    const char* const limit = LineLimit(g, g_len);
+    if (!r->dates.Read(g, limit, &line)) continue;
 
     // The line's day against the stamp as it stands before this line.
     if (line.same) {
@@ -434,14 +508,14 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, std::uint64_t end, Reading
       order = r->dates.year() - r->stamp_year;
       if (order == 0) order = Compare(r->dates.date(), stamp_date);
     }
-    if (order < 0) continue;
+    if (order < 0) {
+      times.Forget();
+      continue;
+    }
     const char* p = line.rest;
-    std::size_t len;
-    const char* token = NextToken(&p, &len, g + kGbagLine);
-    Text8 time;
-    time.SetToken(token, len, g + kGbagLine);
-    time.MidnightAs00();
-    const bool examined = order > 0 || Compare(time, stamp_time) >= 0;
+    times.Read(g, limit, line.same, &p);
+    const Text8& time = times.time();
+    const bool examined = order > 0 || times.key() >= stamp_time_key;
     if (order > 0) {
       EchoDayAdd(rs, env);
       char text[8];
@@ -449,6 +523,7 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, std::uint64_t end, Reading
       stamp_date.Get(text);
       SetText(stamp.EchoID, text);
       stamp_time = time;
+      stamp_time_key = times.key();
       stamp_time.Get(text);
       SetText(stamp.Source, text);
       r->stamp_year = r->dates.year();
@@ -456,7 +531,8 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, std::uint64_t end, Reading
       r->moved = true;
     }
     if (!examined) continue;
-    token = NextToken(&p, &len, g + kGbagLine);
+    std::size_t len;
+    const char* token = NextToken(&p, &len, limit);
     const char first = token[0];
     if (first == 'E' || first == 'Q') {
       int pos = 0;
@@ -569,6 +645,7 @@ void GbaglogData(RunState& rs, const char* c) {
 void EchoDayAdd(RunState& rs, Env& env) {
   env.Say("\r\nEchoDayAdd...%s %s", rs.EchoData[0].Source, rs.EchoData[0].EchoID);
   const int n = rs.s1 < kMaxRecords ? rs.s1 : kMaxRecords;
+  // Each record on its own: the day's count, then the reset for the next day.
   for (int i = 1; i < n; ++i) {
     Data& rec = rs.EchoData[i];
     if (rec.ConRec == 1) {
@@ -576,9 +653,6 @@ void EchoDayAdd(RunState& rs, Env& env) {
     } else if (rec.NoDays < INT16_MAX) {
       ++rec.NoDays;
     }
-  }
-  for (int i = 1; i < n; ++i) {
-    Data& rec = rs.EchoData[i];
     rec.ConRec = 0;
     if (rec.Sponsor == 1) {
       rec.NoDays = 0;

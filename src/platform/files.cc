@@ -149,6 +149,7 @@ bool FileReader::Open(Env& env, const char* path) {
 }
 
 void FileReader::Close() {
+  terminated_ = nullptr;
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   std::free(buf_);
@@ -183,9 +184,16 @@ bool FileReader::Fill() {
 }
 
 bool FileReader::GetLine(char* buf, int size) {
+  std::size_t out;
+  return CopyLine(buf, size, &out);
+}
+
+bool FileReader::CopyLine(char* buf, int size, std::size_t* length) {
+  RestoreTerminated();
   if (fd_ < 0 || size <= 0 || failed_) return false;
   if (size == 1) {
     buf[0] = '\0';
+    *length = 0;
     return !ctrlz_ && (pos_ < len_ || Fill());
   }
   const std::uint64_t start = Tell();
@@ -233,14 +241,73 @@ bool FileReader::GetLine(char* buf, int size) {
   }
   if (failed_) return false;
   buf[out] = '\0';
-  if (start >= seen_to_) {
-    if (std::strlen(buf) < out) ++zero_lines_;
-    seen_to_ = Tell();
-  }
+  CountZeroLine(start, std::memchr(buf, '\0', out) != nullptr);
+  *length = out;
   return out > 0;
 }
 
+void FileReader::CountZeroLine(std::uint64_t start, bool has_zero) {
+  // A line read again after a Seek back is not counted twice.
+  if (start < seen_to_) return;
+  if (has_zero) ++zero_lines_;
+  seen_to_ = Tell();
+}
+
+bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
+  RestoreTerminated();
+  if (fd_ < 0 || size <= 0 || failed_) return false;
+  if (static_cast<std::size_t>(size) > kReadBuffer) {
+    // The piece and the byte after a CR might not fit in the buffer at once.
+    long_line_.resize(static_cast<std::size_t>(size) + kLineSlack);
+    *text = long_line_.data();
+    return CopyLine(long_line_.data(), size, len);
+  }
+  if (ctrlz_ || (pos_ >= len_ && !Fill())) return false;
+  // The piece is the n bytes at pos_; they stay in the buffer, since Fill
+  // keeps what has not been consumed (and it has room for all of them).
+  const std::size_t limit = static_cast<std::size_t>(size) - 1;
+  std::size_t n = 0;
+  std::size_t consumed = 0;  // bytes of the file the piece takes up, once known
+  while (consumed == 0 && n < limit) {
+    if (pos_ + n >= len_ && !Fill()) break;  // the end of the file
+    const std::size_t span = len_ - pos_ < limit ? len_ - pos_ : limit;
+    n += FindSpecial(buf_ + pos_ + n, span - n);
+    if (n == span) continue;
+    const char c = buf_[pos_ + n];
+    if (c == '\n') {
+      consumed = ++n;
+    } else if (c == '\x1a') {
+      ctrlz_ = true;
+      break;
+    } else {
+      // A CR: CR LF reads as LF. The next byte may lie beyond the buffer.
+      if (pos_ + n + 1 >= len_) Fill();
+      if (pos_ + n + 1 < len_ && buf_[pos_ + n + 1] == '\n') {
+        buf_[pos_ + n] = '\n';
+        ++n;
+        consumed = n + 1;
+      } else {
+        ++n;  // a lone CR stays (the last byte of the file among them)
+      }
+    }
+  }
+  if (failed_) return false;
+  if (consumed == 0) consumed = n;
+  char* piece = buf_ + pos_;
+  const std::uint64_t start = Tell();
+  pos_ += consumed;
+  CountZeroLine(start, std::memchr(piece, '\0', n) != nullptr);
+  // Within the buffer's slack even after its last byte.
+  terminated_ = piece + n;
+  under_terminator_ = *terminated_;
+  *terminated_ = '\0';
+  *text = piece;
+  *len = n;
+  return n > 0 || size == 1;
+}
+
 bool FileReader::Seek(std::uint64_t offset) {
+  RestoreTerminated();
   if (fd_ < 0 || failed_) return false;
   if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
     failed_ = true;
@@ -255,6 +322,7 @@ bool FileReader::Seek(std::uint64_t offset) {
 }
 
 std::size_t FileReader::Read(void* dst, std::size_t n) {
+  RestoreTerminated();
   char* out = static_cast<char*>(dst);
   std::size_t got = 0;
   while (got < n) {

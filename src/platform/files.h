@@ -40,6 +40,18 @@ class FileReader {
   // after a read error (Failed() is then true).
   bool GetLine(char* buf, int size);
 
+  // The bytes each line text handed out by NextLine may be read up to: its
+  // terminating zero and the kLineSlack - 1 bytes after it (of no meaning).
+  static constexpr std::size_t kLineSlack = 16;
+
+  // The same pieces as GetLine(buf, size) gives, one after the other, but
+  // without copying: `*text` points at the piece, `*len` is its length
+  // (a zero byte inside it counts), and text[len] is a zero byte. The text
+  // lies in the reader's own buffer (CR LF is rewritten there as LF), is
+  // valid until the next call on the reader, and may be read up to
+  // text + len + kLineSlack. False where GetLine would be false.
+  bool NextLine(int size, const char** text, std::size_t* len);
+
   // Binary: reads up to `n` bytes, fewer only at the end of the file or on
   // an error. Returns the number read.
   std::size_t Read(void* dst, std::size_t n);
@@ -61,18 +73,29 @@ class FileReader {
 
  private:
   bool Fill();  // more bytes into the buffer; false at the end or an error
+  bool CopyLine(char* buf, int size, std::size_t* length);  // GetLine, with the piece's length
+  // Puts back the byte that the last NextLine's terminator covers.
+  void RestoreTerminated() {
+    if (terminated_ != nullptr) *terminated_ = under_terminator_;
+    terminated_ = nullptr;
+  }
 
   int fd_ = -1;
   bool eof_ = false;    // no more bytes from the file
   bool ctrlz_ = false;  // a Ctrl-Z ended the text
   bool failed_ = false;
+  // Counts a line that began at file offset `start` and has just been read.
+  void CountZeroLine(std::uint64_t start, bool has_zero);
   int zero_lines_ = 0;
   std::uint64_t seen_to_ = 0;  // file offset up to which lines were counted
   std::string reason_;
   char* buf_ = nullptr;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
-  std::uint64_t offset_ = 0;  // file offset of buf_[0]
+  std::uint64_t offset_ = 0;    // file offset of buf_[0]
+  char* terminated_ = nullptr;  // where NextLine put its terminator, if anywhere
+  char under_terminator_ = 0;   // the byte it covers
+  std::string long_line_;       // NextLine's pieces too long for buf_
 };
 
 // Writes a file that replaces its old version only when it is whole: the

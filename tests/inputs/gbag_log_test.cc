@@ -253,6 +253,17 @@ TEST(GetGbaginfo, StampDayAndLaterDays) {
        1,
        1,
        {"12-01 10:00 UNPACK:", "12-02 11:00 E1202345.A12"}},
+      // Lines that begin alike up to their time share it.
+      {"same head before the stamp time",
+       0,
+       0,
+       {"12-01 09:59 UNPACK:", "12-01 09:59 E1201345.A12"}},
+      {"same head at the stamp time", 1, 0, {"12-01 10:00 UNPACK:", "12-01 10:00 E1201345.A12"}},
+      {"same head after a day close", 1, 1, {"12-02 08:00 UNPACK:", "12-02 08:00 E1202345.A12"}},
+      {"a line that ends at its time",
+       1,
+       0,
+       {"12-01 10:00 UNPACK:", "12-01 10:00", "12-01 10:00 E1201345.A12"}},
   };
   for (const Case& c : cases) {
     Host h;

@@ -160,35 +160,47 @@ bool ModelGetLine(const std::string& text, std::size_t* pos, bool* ctrlz, char* 
   return out > 0;
 }
 
-TEST(TextReading, EveryLineAndEveryBufferByteAsByteByByte) {
-  // Random texts rich in the bytes that matter (line ends, CRs, Ctrl-Z, tabs,
-  // NULs, bytes above 0x7F) and in long runs of plain bytes, read with
-  // buffers of many sizes; some texts run past the 64 KiB read buffer. The
-  // caller's buffer must come out byte for byte as the model leaves it,
-  // including the bytes after the terminator.
-  TempDir dir;
-  TestEnv env(dir.path());
-  std::uint64_t seed = 12345;
-  auto next = [&seed](std::uint32_t n) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::uint32_t>((seed >> 33) % n);
-  };
-  const std::string specials("\r\n\x1a\t\0\xff\x1b\x19 ", 9);
-  for (int round = 0; round < 120; ++round) {
-    std::size_t length = round < 6 ? 70000 + next(70000) : next(400);
-    int ctrlz_rarity = round % 3 == 0 ? 50 : 1000000;
+// Random texts rich in the bytes that matter (line ends, CRs, Ctrl-Z, tabs,
+// NULs, bytes above 0x7F) and in long runs of plain bytes.
+class RandomTexts {
+ public:
+  std::uint32_t Next(std::uint32_t n) {
+    seed_ = seed_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>((seed_ >> 33) % n);
+  }
+  // About `length` bytes, with a Ctrl-Z now and then when `ctrlz_rarity` is
+  // small.
+  std::string Text(std::size_t length, std::uint32_t ctrlz_rarity) {
+    static const std::string specials("\r\n\x1a\t\0\xff\x1b\x19 ", 9);
     std::string text;
     while (text.size() < length) {
-      std::uint32_t r = next(100);
+      std::uint32_t r = Next(100);
       if (r < 8)
         text += "\r\n";
       else if (r < 12)
-        text += specials[next(static_cast<std::uint32_t>(specials.size()))];
-      else if (next(ctrlz_rarity) == 0)
+        text += specials[Next(static_cast<std::uint32_t>(specials.size()))];
+      else if (Next(ctrlz_rarity) == 0)
         text += '\x1a';
       else
-        text.append(next(40), static_cast<char>('!' + next(90)));
+        text.append(Next(40), static_cast<char>('!' + Next(90)));
     }
+    return text;
+  }
+
+ private:
+  std::uint64_t seed_ = 12345;
+};
+
+TEST(TextReading, EveryLineAndEveryBufferByteAsByteByByte) {
+  // Random texts read with buffers of many sizes; some texts run past the
+  // 64 KiB read buffer. The caller's buffer must come out byte for byte as
+  // the model leaves it, including the bytes after the terminator.
+  TempDir dir;
+  TestEnv env(dir.path());
+  RandomTexts random;
+  for (int round = 0; round < 120; ++round) {
+    std::size_t length = round < 6 ? 70000 + random.Next(70000) : random.Next(400);
+    std::string text = random.Text(length, round % 3 == 0 ? 50 : 1000000);
     WriteFile(dir / "T.TXT", text);
     for (int size : {2, 3, 8, 9, 10, 16, 17, 24, 80, 100, 180, 70000}) {
       if (round >= 6 && size == 70000) continue;
@@ -208,6 +220,101 @@ TEST(TextReading, EveryLineAndEveryBufferByteAsByteByByte) {
       EXPECT_FALSE(in.Failed());
     }
   }
+}
+
+// Reads `path` with GetLine and, beside it, with NextLine (taking every
+// fifth piece of the second reader through GetLine, so that the two kinds of
+// call meet): every piece must be the same, at the same place in the file.
+void ExpectNextLineAsGetLine(Env& env, const char* path, int size, const std::string& what) {
+  FileReader by_copy;
+  FileReader in_place;
+  ASSERT_TRUE(by_copy.Open(env, path));
+  ASSERT_TRUE(in_place.Open(env, path));
+  std::vector<char> want(static_cast<std::size_t>(size));
+  std::vector<char> mixed(static_cast<std::size_t>(size));
+  // With room for no character a piece is empty and reading never ends.
+  const int pieces = size == 1 ? 3 : INT32_MAX;
+  for (int line = 0; line < pieces; ++line) {
+    const bool want_more = by_copy.GetLine(want.data(), size);
+    if (line % 5 == 4) {
+      const bool got_more = in_place.GetLine(mixed.data(), size);
+      ASSERT_EQ(got_more, want_more) << what << " line " << line;
+      ASSERT_EQ(in_place.Tell(), by_copy.Tell()) << what << " line " << line;
+      if (!want_more) break;
+      // A zero byte inside the piece hides its rest: the shown part is compared.
+      EXPECT_STREQ(mixed.data(), want.data()) << what << " line " << line;
+      continue;
+    }
+    const char* text = nullptr;
+    std::size_t len = 0;
+    const bool got_more = in_place.NextLine(size, &text, &len);
+    ASSERT_EQ(got_more, want_more) << what << " line " << line;
+    ASSERT_EQ(in_place.Tell(), by_copy.Tell()) << what << " line " << line;
+    if (!want_more) break;
+    ASSERT_LT(len, static_cast<std::size_t>(size)) << what << " line " << line;
+    ASSERT_EQ(std::string(text, len), std::string(want.data(), len)) << what << " line " << line;
+    ASSERT_EQ(want[len], '\0') << what << " line " << line;
+    ASSERT_EQ(text[len], '\0') << what << " line " << line;
+    // The slack is readable (the sanitizers check it).
+    volatile char last = text[len + FileReader::kLineSlack - 1];
+    (void)last;
+  }
+  EXPECT_FALSE(in_place.Failed());
+}
+
+TEST(TextReading, NextLineGivesThePiecesOfGetLineInPlace) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  RandomTexts random;
+  const int sizes[] = {1, 2, 3, 8, 9, 16, 17, 80, 180, 65535, 65536, 65537, 70000};
+  for (int round = 0; round < 60; ++round) {
+    std::size_t length = round < 6 ? 70000 + random.Next(140000) : random.Next(400);
+    std::string text = random.Text(length, round % 3 == 0 ? 50 : 1000000);
+    WriteFile(dir / "T.TXT", text);
+    for (int size : sizes) {
+      ExpectNextLineAsGetLine(env, "T.TXT", size,
+                              "round " + std::to_string(round) + " size " + std::to_string(size));
+    }
+  }
+  // Line ends, lone CRs and Ctrl-Z at and around the 64 KiB boundaries of
+  // the read buffer, after lines that leave the boundary at every place.
+  for (const char* end : {"\r\n", "\n", "\r", "\rx\n", "\x1a"}) {
+    for (std::size_t before = 65530; before < 65542; ++before) {
+      std::string text = std::string(before, 'x') + end + "END\r\n" + std::string(70000, 'y') + end;
+      WriteFile(dir / "B.TXT", text);
+      for (int size : {180, 65536, 65537, 70000}) {
+        ExpectNextLineAsGetLine(
+            env, "B.TXT", size,
+            "before " + std::to_string(before) + " size " + std::to_string(size));
+      }
+    }
+  }
+}
+
+TEST(TextReading, NextLineAfterSeekAndRead) {
+  // The terminator NextLine writes into its buffer must not show to Read or
+  // after a Seek.
+  TempDir dir;
+  TestEnv env(dir.path());
+  WriteFile(dir / "f.txt", "AB\r\nCD\nEF");
+  FileReader in;
+  ASSERT_TRUE(in.Open(env, "f.txt"));
+  const char* text;
+  std::size_t len;
+  ASSERT_TRUE(in.NextLine(80, &text, &len));
+  EXPECT_EQ(std::string(text, len), "AB\n");
+  char raw[5] = {};
+  EXPECT_EQ(in.Read(raw, 4), 4u);
+  EXPECT_EQ(std::string(raw, 4), "CD\nE");
+  ASSERT_TRUE(in.Seek(4));
+  ASSERT_TRUE(in.NextLine(3, &text, &len));
+  EXPECT_EQ(std::string(text, len), "CD");
+  ASSERT_TRUE(in.Seek(4));
+  ASSERT_TRUE(in.NextLine(80, &text, &len));
+  EXPECT_EQ(std::string(text, len), "CD\n");
+  ASSERT_TRUE(in.NextLine(80, &text, &len));
+  EXPECT_EQ(std::string(text, len), "EF");
+  EXPECT_FALSE(in.NextLine(80, &text, &len));
 }
 
 TEST(TextReading, DirectoryIsNoFile) {
