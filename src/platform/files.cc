@@ -28,17 +28,18 @@ constexpr std::size_t kWriteBuffer = 1 << 16;
 // may load a whole block at any byte of it.
 constexpr std::size_t kScanSlack = 16;
 
-// The index of the first LF, CR or Ctrl-Z among the `n` bytes at `p`, or n
-// when there is none. May look at up to kScanSlack - 1 bytes beyond them.
+// The index of the first LF, CR, Ctrl-Z or zero byte among the `n` bytes at
+// `p`, or n when there is none. May look at up to kScanSlack - 1 bytes beyond them.
 std::size_t FindSpecial(const char* p, std::size_t n) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i z = _mm_set1_epi8('\x1a');
+  const __m128i nul = _mm_setzero_si128();
   for (std::size_t i = 0; i < n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                     _mm_cmpeq_epi8(v, z));
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, z), _mm_cmpeq_epi8(v, nul)));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
     if (mask != 0) {
       const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(mask));
@@ -48,7 +49,7 @@ std::size_t FindSpecial(const char* p, std::size_t n) {
   return n;
 #else
   std::size_t k = n;
-  for (char special : {'\n', '\r', '\x1a'}) {
+  for (char special : {'\n', '\r', '\x1a', '\0'}) {
     if (const void* hit = std::memchr(p, special, k)) {
       k = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
     }
@@ -197,12 +198,13 @@ bool FileReader::CopyLine(char* buf, int size, std::size_t* length) {
     return !ctrlz_ && (pos_ < len_ || Fill());
   }
   const std::uint64_t start = Tell();
+  bool has_zero = false;
   std::size_t out = 0;
   const std::size_t limit = static_cast<std::size_t>(size) - 1;
   while (out < limit && !ctrlz_) {
     if (pos_ >= len_ && !Fill()) break;
-    // Plain bytes are copied in one go up to the first LF, CR or Ctrl-Z
-    // (or the end of the room or of the bytes at hand).
+    // Plain bytes are copied in one go up to the first LF, CR, Ctrl-Z or
+    // zero byte (or the end of the room or of the bytes at hand).
     const char* p = buf_ + pos_;
     std::size_t span = len_ - pos_;
     if (span > limit - out) span = limit - out;
@@ -212,6 +214,12 @@ bool FileReader::CopyLine(char* buf, int size, std::size_t* length) {
     pos_ += n;
     if (n == span) continue;
     const char c = p[n];
+    if (c == '\0') {  // kept, as fgets keeps it, and counted
+      buf[out++] = '\0';
+      ++pos_;
+      has_zero = true;
+      continue;
+    }
     if (c == '\n') {
       buf[out++] = '\n';
       ++pos_;
@@ -241,7 +249,7 @@ bool FileReader::CopyLine(char* buf, int size, std::size_t* length) {
   }
   if (failed_) return false;
   buf[out] = '\0';
-  CountZeroLine(start, std::memchr(buf, '\0', out) != nullptr);
+  CountZeroLine(start, has_zero);
   *length = out;
   return out > 0;
 }
@@ -268,13 +276,17 @@ bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
   const std::size_t limit = static_cast<std::size_t>(size) - 1;
   std::size_t n = 0;
   std::size_t consumed = 0;  // bytes of the file the piece takes up, once known
+  bool has_zero = false;
   while (consumed == 0 && n < limit) {
     if (pos_ + n >= len_ && !Fill()) break;  // the end of the file
     const std::size_t span = len_ - pos_ < limit ? len_ - pos_ : limit;
     n += FindSpecial(buf_ + pos_ + n, span - n);
     if (n == span) continue;
     const char c = buf_[pos_ + n];
-    if (c == '\n') {
+    if (c == '\0') {
+      has_zero = true;
+      ++n;
+    } else if (c == '\n') {
       consumed = ++n;
     } else if (c == '\x1a') {
       ctrlz_ = true;
@@ -296,7 +308,7 @@ bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
   char* piece = buf_ + pos_;
   const std::uint64_t start = Tell();
   pos_ += consumed;
-  CountZeroLine(start, std::memchr(piece, '\0', n) != nullptr);
+  CountZeroLine(start, has_zero);
   // Within the buffer's slack even after its last byte.
   terminated_ = piece + n;
   under_terminator_ = *terminated_;
