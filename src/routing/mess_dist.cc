@@ -12,9 +12,7 @@ void MessDistBreakdown(const char* getline, int16_t& EndCheck, MessDistList& lis
   char token2[kRoutingLineSize];
   LineToken(getline, 1, token1);
   LineToken(getline, 2, token2);
-  if (KeyCompare(token1, "MESSAGE") == 0 && KeyCompare(token2, "DISTRIBUTION") == 0) EndCheck = 0;
-  if (KeyCompare(token1, "END") == 0) EndCheck = 1;
-  if (EndCheck != 0) return;
+  if (!InSection(token1, token2, "MESSAGE", "DISTRIBUTION", EndCheck)) return;
   if (!IsEchoToken(token1)) return;
   string8 id;
   TokenEchoID(token1, id);

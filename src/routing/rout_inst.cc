@@ -42,9 +42,7 @@ void RoutInstBreakdown(const char* getline, int16_t& EndCheck, RoutList& list) {
   char token2[kRoutingLineSize];
   LineToken(getline, 1, token1);
   LineToken(getline, 2, token2);
-  if (KeyCompare(token1, "ROUTING") == 0 && KeyCompare(token2, "INSTRUCTIONS") == 0) EndCheck = 0;
-  if (KeyCompare(token1, "END") == 0) EndCheck = 1;
-  if (EndCheck != 0) return;
+  if (!InSection(token1, token2, "ROUTING", "INSTRUCTIONS", EndCheck)) return;
   if (!IsEchoToken(token2)) return;
 
   // The lower text, characters 5 to 7, and the upper text, 9 to 11.

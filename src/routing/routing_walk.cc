@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/host_config.h"
+#include "echotable/echo_sort.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 
@@ -115,6 +116,13 @@ void TokenEchoID(const char* token, string8& id) { TokenPick(token, "E23/567", i
 
 bool IsEchoToken(const char* token) {
   return (token[0] == 'E' || token[0] == 'e') && std::strlen(token) >= 4 && token[3] == '/';
+}
+
+bool InSection(const char* token1, const char* token2, const char* word1, const char* word2,
+               int16_t& EndCheck) {
+  if (KeyCompare(token1, word1) == 0 && KeyCompare(token2, word2) == 0) EndCheck = 0;
+  if (KeyCompare(token1, "END") == 0) EndCheck = 1;
+  return EndCheck == 0;
 }
 
 }  // namespace zep

@@ -53,6 +53,13 @@ void TokenPick(const char* token, const char* pattern, string8& out);
 // rule of TokenPick (a token "E12/04" gives "E12/04").
 void TokenEchoID(const char* token, string8& id);
 
+// The section flag `EndCheck` after a line whose first two tokens are
+// `token1` and `token2`: 0 (inside) after the header `word1` `word2`, 1
+// (outside) after "END", both compared ignoring case; otherwise as it was.
+// True when the section is open after the line.
+bool InSection(const char* token1, const char* token2, const char* word1, const char* word2,
+               int16_t& EndCheck);
+
 // True when a token can name an echo: its first character is "E" or "e" and
 // its fourth is "/".
 bool IsEchoToken(const char* token);
