@@ -101,7 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(rs->KeepEchos == (whole ? 0 : 1));
   if (walk != WalkResult::kUnopened) {
     FUZZ_CHECK(rs->e1 == (pairs < kRoutDatSize ? pairs : kRoutDatSize));
-    if (rs->s1 < kMaxRecords) {
+    // Every routed echo has a record, unless the table was full when it came:
+    // then it waits (said on the console) while the stale records are dropped
+    // to make room for the next run.
+    const bool table_was_full = env->console.find("The echo table is full") != std::string::npos;
+    if (!table_was_full) {
       for (int i = 0; i < list->count; ++i) FUZZ_CHECK(Holds(*rs, list->RoutInst[i]));
     }
   }
