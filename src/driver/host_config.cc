@@ -94,26 +94,19 @@ void GetGTcnf(RunState& rs, Env& env, const char* option, string80& getfile) {
     return;
   }
   string80 getline;
-  auto say_zero_lines = [&] {
-    if (in.ZeroLines() == 0) return;
-    env.Say(
-        "\r\nWARNING! %d lines of %s hold zero bytes; each was read only up to its first zero "
-        "byte.",
-        in.ZeroLines(), rs.gtfile);
-  };
   while (in.GetLine(getline, sizeof getline)) {
     if (!HasKey(getline, option)) continue;
     std::size_t word = 0;
     while (getline[word] != '\0' && !IsBlank(getline[word])) ++word;
     SetTextN(getfile, getline, word);
     Strip(3, getfile);
-    say_zero_lines();
+    SayZeroLines(env, in, rs.gtfile, "WARNING");
     return;
   }
   if (in.Failed()) {
     env.Say("\r\nCannot read %s (%s): the default is kept", rs.gtfile, in.Reason().c_str());
   }
-  say_zero_lines();
+  SayZeroLines(env, in, rs.gtfile, "WARNING");
 }
 
 void CheckOptions(RunState& rs, Env&, char* option) {

@@ -73,12 +73,7 @@ void EchoListCheck(RunState& rs, Env& env) {
     env.Say("\r\nERROR! Reading %s stopped (%s); the lines after it were not read.", rs.gtfile,
             in.Reason().c_str());
   }
-  if (in.ZeroLines() > 0) {
-    env.Say(
-        "\r\nWARNING! %d lines of %s hold zero bytes; each was read only up to its first zero "
-        "byte.",
-        in.ZeroLines(), rs.gtfile);
-  }
+  SayZeroLines(env, in, rs.gtfile, "WARNING");
   if (overflow.retired > 0) {
     env.Say("\r\nERROR! More than %d RETIRED Echos: %d left out of the error report.", kEchoErrSize,
             overflow.retired);

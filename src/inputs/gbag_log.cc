@@ -82,15 +82,6 @@ inline const char* NextToken(const char** p, std::size_t* len, const char* limit
 // The same for a zero-terminated text that may end its buffer.
 inline const char* NextToken(const char** p, std::size_t* len) { return NextToken(p, len, *p); }
 
-// A token of `len` characters (no zero among them) into `out`, cut at its
-// width.
-template <std::size_t N>
-void CopyToken(char (&out)[N], const char* token, std::size_t len) {
-  if (len > N - 1) len = N - 1;
-  std::memcpy(out, token, len);
-  out[len] = '\0';
-}
-
 // A date or time token in its normal form: one of exactly 4 characters gets
 // a leading "0".
 template <std::size_t N>
@@ -101,7 +92,7 @@ void Normalise(char (&out)[N], const char* token, std::size_t len) {
     std::memcpy(out + 1, token, 4);
     out[5] = '\0';
   } else {
-    CopyToken(out, token, len);
+    SetTextN(out, token, len);
   }
 }
 
@@ -539,7 +530,7 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, std::uint64_t end, Reading
       if (r->check && len >= 12 && finder.Find(token, &pos)) Receipt(rs.EchoData[pos], token);
     } else if (first == 'U' || first == 'u' || first == 'P' || first == 'p') {
       char c[80];
-      CopyToken(c, token, len);
+      SetTextN(c, token, len);
       if (KeyCompare(c, "UNPACK:") == 0) r->check = true;
       if (KeyCompare(c, "PACK:") == 0) r->check = false;
     }
@@ -614,12 +605,7 @@ void GetGbaginfo(RunState& rs, Env& env) {
     return;
   }
   ReadLog(rs, env, in);
-  if (in.ZeroLines() > 0) {
-    env.Say(
-        "\r\nWARNING! %d lines of %s hold zero bytes; each was read only up to its first zero "
-        "byte.",
-        in.ZeroLines(), rs.gtfile);
-  }
+  SayZeroLines(env, in, rs.gtfile, "WARNING");
 }
 
 void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]) {
@@ -634,7 +620,7 @@ void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[8
     b[1] = '0';
   }
   token = NextToken(&p, &len);
-  CopyToken(c, token, len);
+  SetTextN(c, token, len);
 }
 
 void GbaglogData(RunState& rs, const char* c) {

@@ -348,6 +348,13 @@ std::size_t FileReader::Read(void* dst, std::size_t n) {
   return got;
 }
 
+bool SayZeroLines(Env& env, const FileReader& in, const char* path, const char* level) {
+  if (in.ZeroLines() == 0) return false;
+  env.Say("\r\n%s! %d lines of %s hold zero bytes; each was read only up to its first zero byte.",
+          level, in.ZeroLines(), path);
+  return true;
+}
+
 // ---------------------------------------------------------------- writing
 
 FileWriter::~FileWriter() { Discard(); }

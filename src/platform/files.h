@@ -98,6 +98,11 @@ class FileReader {
   std::string long_line_;       // NextLine's pieces too long for buf_
 };
 
+// Says on the console, when `in` has read lines that hold zero bytes, how
+// many, in a line that begins with `level` ("WARNING", "ERROR"). True when
+// it said so.
+bool SayZeroLines(Env& env, const FileReader& in, const char* path, const char* level);
+
 // Writes a file that replaces its old version only when it is whole: the
 // bytes go to a new file beside it, which Commit() flushes to disk and
 // renames over the old one. Without Commit() (or when it fails) the new file

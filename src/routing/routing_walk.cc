@@ -36,13 +36,7 @@ bool ReadLines(Env& env, FileReader& in, const char* path,
     whole = false;
   }
   // A zero byte hides the rest of its line from the line reader.
-  if (in.ZeroLines() > 0) {
-    env.Say(
-        "\r\nERROR! %d lines of %s hold zero bytes; each was read only up to its first "
-        "zero byte.",
-        in.ZeroLines(), path);
-    whole = false;
-  }
+  if (SayZeroLines(env, in, path, "ERROR")) whole = false;
   return whole;
 }
 

@@ -26,12 +26,6 @@ void Echo(RunState& rs, const char* id, int16_t sponsor) {
   d.RoutCheck = 1;
 }
 
-bool InTable(const RunState& rs, const char* id) {
-  int pos = 0, found = 0;
-  bSearch(rs, id, &pos, &found);
-  return found == 1;
-}
-
 }  // namespace
 }  // namespace zep::fuzz
 

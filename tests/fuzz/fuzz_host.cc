@@ -123,4 +123,10 @@ void CheckSorted(const RunState& rs) {
   }
 }
 
+bool InTable(const RunState& rs, const char* id) {
+  int pos = 0, found = 0;
+  bSearch(rs, id, &pos, &found);
+  return found == 1;
+}
+
 }  // namespace zep::fuzz

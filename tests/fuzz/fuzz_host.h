@@ -76,4 +76,7 @@ void CheckState(const RunState& rs);
 // Records 1 to s1 - 1 in ascending order of EchoID.
 void CheckSorted(const RunState& rs);
 
+// True when the table holds a record for `id` (found by bSearch).
+bool InTable(const RunState& rs, const char* id);
+
 }  // namespace zep::fuzz

@@ -44,12 +44,6 @@ void Table(RunState& rs) {
   Echo(rs, "E40/101", "222/333");
 }
 
-bool Holds(const RunState& rs, const char* id) {
-  int pos = 0, found = 0;
-  bSearch(rs, id, &pos, &found);
-  return found == 1;
-}
-
 }  // namespace
 }  // namespace zep::fuzz
 
@@ -106,13 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // to make room for the next run.
     const bool table_was_full = env->console.find("The echo table is full") != std::string::npos;
     if (!table_was_full) {
-      for (int i = 0; i < list->count; ++i) FUZZ_CHECK(Holds(*rs, list->RoutInst[i]));
+      for (int i = 0; i < list->count; ++i) FUZZ_CHECK(InTable(*rs, list->RoutInst[i]));
     }
   }
   for (const char* id : {"E07/002", "E12/345", "E40/101"}) {
     bool routed = false;
     for (int i = 0; i < list->count; ++i) routed = routed || KeyCompare(list->RoutInst[i], id) == 0;
-    FUZZ_CHECK(Holds(*rs, id) == (routed || !whole));
+    FUZZ_CHECK(InTable(*rs, id) == (routed || !whole));
   }
   for (int i = 1; i < rs->s1; ++i) FUZZ_CHECK(rs->EchoData[i].RoutCheck == 1 || !whole);
   return 0;
