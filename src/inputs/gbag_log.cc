@@ -40,19 +40,30 @@ inline char ByteOfWord(std::uint64_t word, int i) {
   return static_cast<char>(word >> shift);
 }
 
+// The high bit of every byte of `w` that is 0x20 or below (white space and
+// the terminator among them); no carry crosses from one byte to the next.
+inline std::uint64_t LowBytes(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kLow7 = kOnes * 0x7f;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  return ~(((w & kLow7) + kOnes * (0x80 - 0x21)) | w) & kHigh;
+}
+
+// Whether a byte of 0x20 or below ends a token: white space or the
+// terminator (bits 0, 9 to 13 and 32).
+inline bool EndsToken(char low) {
+  constexpr std::uint64_t kEnders = 1ULL | (0x1fULL << 9) | (1ULL << 32);
+  return ((kEnders >> static_cast<unsigned char>(low)) & 1) != 0;
+}
+
 // Where the token that begins at `s` ends: at the first white space or the
 // terminator. `limit` is the end of the buffer that holds the line, up to
 // which whole words of 8 bytes may be looked at.
 inline const char* TokenEnd(const char* s, const char* limit) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kLow7 = kOnes * 0x7f;
-  constexpr std::uint64_t kHigh = kOnes * 0x80;
   while (s + 8 <= limit) {
     std::uint64_t w;
     std::memcpy(&w, s, sizeof w);
-    // The high bit of every byte of 0x20 or below (white space and the
-    // terminator among them); no carry crosses from one byte to the next.
-    const std::uint64_t low = ~(((w & kLow7) + kOnes * (0x80 - 0x21)) | w) & kHigh;
+    const std::uint64_t low = LowBytes(w);
     if (low == 0) {
       s += 8;
       continue;
@@ -61,18 +72,35 @@ inline const char* TokenEnd(const char* s, const char* limit) {
     const int at = FirstMarkedByte(low);
     const char c = ByteOfWord(w, at);
     s += at;
-    if (c == '\0' || IsWhite(c)) return s;
+    if (EndsToken(c)) return s;
     ++s;  // a control character inside the token
   }
   while (*s != '\0' && !IsWhite(*s)) ++s;
   return s;
 }
 
+// The first byte at or after `s` that is no white space.
+inline const char* SkipWhite(const char* s) {
+  while (IsWhite(*s)) ++s;
+  return s;
+}
+
+// Whether the token at `s` (no white space, in a buffer that may be read up
+// to `limit`, at least 16 bytes on) has 12 characters or more.
+inline bool HasTwelve(const char* s, const char* limit) {
+  std::uint64_t w[2];
+  std::memcpy(w, s, sizeof w);
+  // Only the first 4 bytes of the second word count.
+  constexpr std::uint64_t kFirstFour =
+      std::endian::native == std::endian::little ? 0xffffffffULL : 0xffffffffULL << 32;
+  if ((LowBytes(w[0]) | (LowBytes(w[1]) & kFirstFour)) == 0) return true;
+  return TokenEnd(s, limit) - s >= 12;  // a control byte inside it, or a shorter token
+}
+
 // The next token of `*p` (the line held in a buffer that ends at `limit`):
 // its start, and its length in `*len`; `*p` moves past it.
 inline const char* NextToken(const char** p, std::size_t* len, const char* limit) {
-  const char* s = *p;
-  while (*s != '\0' && IsWhite(*s)) ++s;
+  const char* s = SkipWhite(*p);
   const char* end = TokenEnd(s, limit);
   *len = static_cast<std::size_t>(end - s);
   *p = end;
@@ -203,6 +231,14 @@ RunDay RunDayOf(const RunState& rs) {
   return run;
 }
 
+// A word read from memory with its first `n` bytes (1 to 8, in memory
+// order) kept: the bits to keep.
+inline std::uint64_t HeadMask(std::size_t n) {
+  const std::uint64_t low = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+  if constexpr (std::endian::native == std::endian::little) return low;
+  return n >= 8 ? low : ~(~std::uint64_t{0} >> (8 * n));
+}
+
 // The dates of the considered lines, one line after the other, and the
 // years they belong to, counted from the log's first dated line (year 0):
 // each time the month-day goes down from one dated line to the next, a new
@@ -240,9 +276,7 @@ class DateReader {
     token_end_ = static_cast<std::size_t>(p - g);
     mask_ = 0;
     if (token_end_ + 1 <= sizeof head) {
-      unsigned char bytes[sizeof head] = {};
-      std::memset(bytes, 0xff, token_end_ + 1);
-      std::memcpy(&mask_, bytes, sizeof mask_);
+      mask_ = HeadMask(token_end_ + 1);
       head_ = head & mask_;
     }
     *line = Line{false, opens, p};
@@ -299,9 +333,8 @@ class TimeReader {
       end_ = 0;
       return;
     }
-    unsigned char bytes[sizeof head] = {};
-    std::memset(bytes, 0xff, end_);
-    std::memcpy(mask_, bytes, sizeof mask_);
+    mask_[0] = HeadMask(end_ < 8 ? end_ : 8);
+    mask_[1] = end_ > 8 ? HeadMask(end_ - 8) : 0;
     bytes_[0] = head[0] & mask_[0];
     bytes_[1] = head[1] & mask_[1];
   }
@@ -522,13 +555,15 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, std::uint64_t end, Reading
       r->moved = true;
     }
     if (!examined) continue;
-    std::size_t len;
-    const char* token = NextToken(&p, &len, limit);
+    const char* token = SkipWhite(p);
     const char first = token[0];
     if (first == 'E' || first == 'Q') {
       int pos = 0;
-      if (r->check && len >= 12 && finder.Find(token, &pos)) Receipt(rs.EchoData[pos], token);
+      if (r->check && HasTwelve(token, limit) && finder.Find(token, &pos))
+        Receipt(rs.EchoData[pos], token);
     } else if (first == 'U' || first == 'u' || first == 'P' || first == 'p') {
+      std::size_t len;
+      token = NextToken(&p, &len, limit);
       char c[80];
       SetTextN(c, token, len);
       if (KeyCompare(c, "UNPACK:") == 0) r->check = true;
@@ -599,6 +634,7 @@ void ReadLog(RunState& rs, Env& env, FileReader& in) {
 void GetGbaginfo(RunState& rs, Env& env) {
   FormatText(rs.gtfile, "%sGBAG.LOG", rs.gtpath);
   env.Say("\r\nReading %s...", rs.gtfile);
+  env.Flush();  // shown while a long log is read
   FileReader in;
   if (!in.Open(env, rs.gtfile)) {
     SayUnread(rs, env, in);

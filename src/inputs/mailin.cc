@@ -13,6 +13,7 @@ void Getfiles(RunState& rs, Env& env) {
   char f_filedir[180];
   FormatText(f_filedir, "%c:\\MAILIN\\F*.*", drive);
   env.Say("\r\nReading directory %c:\\MAILIN...", drive);
+  env.Flush();  // shown while a large directory is read
   const char letter = UpperAsciiChar(drive);
   if (letter < 'A' || letter > 'Z' || rs.gtpath[1] != ':') return;
 

@@ -32,18 +32,20 @@ constexpr std::size_t kScanSlack = 16;
 // `p`, or n when there is none. May look at up to kScanSlack - 1 bytes beyond them.
 std::size_t FindSpecial(const char* p, std::size_t n) {
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i z = _mm_set1_epi8('\x1a');
-  const __m128i nul = _mm_setzero_si128();
+  // Every byte that can end a piece is at most Ctrl-Z (0x1a): one unsigned
+  // comparison per block finds them, among the rarer other control bytes
+  // (a tab, say), which are then passed over one by one.
+  const __m128i top = _mm_set1_epi8('\x1a');
   for (std::size_t i = 0; i < n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, z), _mm_cmpeq_epi8(v, nul)));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) {
+    unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+    while (mask != 0) {
       const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(mask));
-      return k < n ? k : n;
+      if (k >= n) return n;
+      const char c = p[k];
+      if (c == '\n' || c == '\r' || c == '\x1a' || c == '\0') return k;
+      mask &= mask - 1;
     }
   }
   return n;
@@ -270,10 +272,39 @@ bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
     *text = long_line_.data();
     return CopyLine(long_line_.data(), size, len);
   }
-  if (ctrlz_ || (pos_ >= len_ && !Fill())) return false;
+  if (ctrlz_) return false;
+  const std::size_t limit = static_cast<std::size_t>(size) - 1;
+  if (len_ - pos_ > limit + 1) {
+    // The common case, a piece that ends at a line end (CR LF or LF) or
+    // fills the room, with the byte after it in the buffer: found in one
+    // scan. Anything else (a zero byte, a lone CR, a Ctrl-Z, the end of the
+    // bytes at hand) is left to the general loop below.
+    char* piece = buf_ + pos_;
+    std::size_t n = FindSpecial(piece, limit);
+    std::size_t consumed = 0;
+    if (n == limit) {
+      consumed = n;
+    } else if (piece[n] == '\n') {
+      consumed = ++n;
+    } else if (piece[n] == '\r' && piece[n + 1] == '\n') {
+      piece[n] = '\n';
+      consumed = ++n + 1;
+    }
+    if (consumed != 0) {
+      const std::uint64_t start = Tell();
+      pos_ += consumed;
+      if (start >= seen_to_) seen_to_ = Tell();  // CountZeroLine, for a line without zeros
+      terminated_ = piece + n;
+      under_terminator_ = *terminated_;
+      *terminated_ = '\0';
+      *text = piece;
+      *len = n;
+      return n > 0 || size == 1;
+    }
+  }
+  if (pos_ >= len_ && !Fill()) return false;
   // The piece is the n bytes at pos_; they stay in the buffer, since Fill
   // keeps what has not been consumed (and it has room for all of them).
-  const std::size_t limit = static_cast<std::size_t>(size) - 1;
   std::size_t n = 0;
   std::size_t consumed = 0;  // bytes of the file the piece takes up, once known
   bool has_zero = false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace zep {
 
@@ -22,6 +23,15 @@ void WriteAll(int fd, const char* p, std::size_t n) {
 }
 
 void WriteAll(int fd, std::string_view s) { WriteAll(fd, s.data(), s.size()); }
+
+std::int64_t MonotonicMicros() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+constexpr std::size_t kPendingBlock = 4096;
+constexpr std::int64_t kPendingMicros = 100000;
 
 }  // namespace
 
@@ -60,6 +70,7 @@ void PosixEnv::ClearScreen() {
 }
 
 void PosixEnv::WriteBanner(std::string_view text) {
+  WritePending();
   std::fwrite(text.data(), 1, text.size(), stdout);
   // At once, so that where standard output and the console share one file
   // (a nightly log) the banner stands before the first message.
@@ -89,23 +100,34 @@ void PosixEnv::WriteConsole(std::string_view text) {
   if (terminal_) {
     WriteAll(STDERR_FILENO, text);
   } else {
-    std::string plain;
-    plain.reserve(text.size());
+    const std::size_t before = pending_.size();
     for (char c : text)
-      if (c != '\r') plain += c;
-    if (plain.empty()) return;
-    WriteAll(STDERR_FILENO, plain);
-    last_ = plain.back();
+      if (c != '\r') pending_ += c;
+    if (pending_.size() == before) return;
+    last_ = pending_.back();
+    if (pending_.size() >= kPendingBlock || MonotonicMicros() - last_write_ >= kPendingMicros)
+      WritePending();
   }
   wrote_ = true;
 }
 
-void PosixEnv::Flush() { std::fflush(stdout); }
+void PosixEnv::WritePending() {
+  if (pending_.empty()) return;
+  WriteAll(STDERR_FILENO, pending_);
+  pending_.clear();
+  last_write_ = MonotonicMicros();
+}
+
+void PosixEnv::Flush() {
+  std::fflush(stdout);
+  WritePending();
+}
 
 void PosixEnv::Finish() {
   if (finished_) return;
   finished_ = true;
   std::fflush(stdout);
+  WritePending();
   if (terminal_) {
     if (window_open_) {
       char seq[32];

@@ -5,8 +5,15 @@
 // scroll region (clamped to the terminal's size); the terminal is restored,
 // with the cursor below the window, by Finish() or at destruction. Where
 // standard error is no terminal, messages are plain lines: every CR is
-// dropped and the last message is ended with a line end.
+// dropped and the last message is ended with a line end. Plain lines are
+// gathered and written in blocks (a run over a long log says a line for
+// every day it reads): a block goes out when it is 4 KB long, when a message
+// comes a tenth of a second or more after the last write, at Flush() and at
+// Finish(), so a line is late only while further lines follow it quickly.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "platform/env.h"
 
@@ -37,6 +44,9 @@ class PosixEnv : public Env {
   char last_ = '\n';
   bool wrote_ = false;
   std::string start_dir_;
+  std::string pending_;          // plain lines not written yet
+  std::int64_t last_write_ = 0;  // monotonic microseconds of the last block written
+  void WritePending();
 };
 
 }  // namespace zep

@@ -4,8 +4,11 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "support/test_env.h"
@@ -63,6 +66,58 @@ TEST(Terminal, WindowIsClampedToASmallTerminal) {
   std::string out = RunOnTerminal(20);
   EXPECT_NE(out.find("\x1b[10;20r"), std::string::npos) << out;
   EXPECT_NE(out.find("\x1b[r\x1b[20;1H"), std::string::npos) << out;
+}
+
+// Standard error sent to a file while the test body runs; what reached the
+// file is read back at any moment.
+class StderrToFile {
+ public:
+  StderrToFile() : path_(dir_ / "stderr") {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+  }
+  ~StderrToFile() {
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  std::string Written() const { return testing::ReadFile(path_); }
+
+ private:
+  testing::TempDir dir_;
+  std::string path_;
+  int saved_ = -1;
+};
+
+TEST(PlainConsole, ManyLinesArriveWholeInOrderAndUnlessFlushedAtTheEnd) {
+  // Without TERM the console is plain even if standard error were a terminal.
+  std::string written_before_flush, written_after_flush, written_at_finish;
+  std::string expected;
+  {
+    StderrToFile capture;
+    const char* term = std::getenv("TERM");
+    std::string saved_term = term != nullptr ? term : "";
+    unsetenv("TERM");
+    PosixEnv env;
+    if (term != nullptr) setenv("TERM", saved_term.c_str(), 1);
+    for (int day = 0; day < 20000; ++day) {
+      env.Say("\r\nEchoDayAdd...01:%02d %05d", day % 60, day);
+      expected += "\nEchoDayAdd...01:" + std::to_string(100 + day % 60).substr(1) + " " +
+                  std::to_string(100000 + day).substr(1);
+    }
+    written_before_flush = capture.Written();
+    env.Flush();
+    written_after_flush = capture.Written();
+    env.Say("\r\nlast");
+    env.Finish();
+    written_at_finish = capture.Written();
+  }
+  // Lines go out in whole blocks while they come; never a CR.
+  EXPECT_EQ(written_before_flush, expected.substr(0, written_before_flush.size()));
+  EXPECT_EQ(written_after_flush, expected);
+  EXPECT_EQ(written_at_finish, expected + "\nlast\n");
 }
 
 }  // namespace
