@@ -3,10 +3,14 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "echotable/echo_sort.h"
 #include "inputs/packet_name.h"
 #include "platform/files.h"
+#include "platform/piece_reader.h"
+#include "platform/stretch_reader.h"
 #include "platform/fixed_text.h"
 
 namespace zep {
@@ -173,6 +177,13 @@ class Text8 {
     for (int i = 0; i < 8; ++i) out[i] = At(i);
   }
   bool operator==(const Text8& other) const { return bits_ == other.bits_; }
+  // The characters as one word, and back.
+  std::uint64_t Bits() const { return bits_; }
+  static Text8 FromBits(std::uint64_t bits) {
+    Text8 text;
+    text.bits_ = bits;
+    return text;
+  }
   // A number whose order is the key order of the texts: the letters a to z
   // folded to A to Z, the first character in the highest byte.
   std::uint64_t OrderKey() const {
@@ -355,10 +366,10 @@ class TimeReader {
 // The year of the log's first dated line, from the date of its last dated
 // line and its year count: the last line belongs to the run year, or to the
 // year before when its month-day is later than the run's.
-int FirstYear(const RunDay& run, const DateReader& dates) {
+int FirstYear(const RunDay& run, int years, const Text8& last_date) {
   int last_year = run.year;
-  if (Compare(dates.date(), run.md) > 0) --last_year;
-  return last_year - dates.year();
+  if (Compare(last_date, run.md) > 0) --last_year;
+  return last_year - years;
 }
 
 // The echo of a packet name, found by bSearch; false when the table holds
@@ -379,7 +390,9 @@ bool FindPacketEcho(const RunState& rs, const char* name, std::size_t len, int* 
 // letter between them, which vary from packet to packet of one echo).
 class EchoFinder {
  public:
-  explicit EchoFinder(const RunState& rs) : rs_(rs) {}
+  explicit EchoFinder(const RunState& rs) : rs_(rs) {
+    for (std::int16_t& p : pos_) p = kUnused;
+  }
   // For a name of at least 12 characters.
   bool Find(const char* name, int* pos) {
     // Characters 4 to 11, with 4, 8 and 9 masked off.
@@ -391,53 +404,54 @@ class EchoFinder {
     key &= mask;
     std::size_t at = (key * 0x9e3779b97f4a7c15ULL) >> (64 - kBits);
     for (int probe = 0; probe < kProbes; ++probe, at = (at + 1) % kSlots) {
-      Slot& slot = slots_[at];
-      if (slot.pos == kUnused) {
+      if (pos_[at] == kUnused) {
         int found_at = 0;
-        slot.key = key;
-        slot.pos = FindPacketEcho(rs_, name, 12, &found_at) ? found_at : kNone;
-      } else if (slot.key != key) {
+        keys_[at] = key;
+        pos_[at] = static_cast<std::int16_t>(FindPacketEcho(rs_, name, 12, &found_at) ? found_at
+                                                                                    : kNone);
+      } else if (keys_[at] != key) {
         continue;
       }
-      *pos = slot.pos;
-      return slot.pos >= 0;
+      *pos = pos_[at];
+      return pos_[at] >= 0;
     }
     // A crowded neighbourhood (a log of very many echos): searched, not kept.
     return FindPacketEcho(rs_, name, 12, pos);
   }
 
  private:
-  static constexpr int kBits = 11;
+  // Small enough to stay in the nearest cache beside the table: the keys and
+  // the places in two arrays (10 KB), for a few hundred echos.
+  static constexpr int kBits = 10;
   static constexpr std::size_t kSlots = std::size_t{1} << kBits;
   static constexpr int kProbes = 8;
-  static constexpr int kUnused = -2;
-  static constexpr int kNone = -1;
-  struct Slot {
-    std::uint64_t key = 0;
-    int pos = kUnused;
-  };
+  static constexpr std::int16_t kUnused = -2;
+  static constexpr std::int16_t kNone = -1;
+  static_assert(kMaxRecords <= INT16_MAX);
   const RunState& rs_;
-  Slot slots_[kSlots] = {};
+  std::uint64_t keys_[kSlots] = {};
+  std::int16_t pos_[kSlots];
 };
 
-// A receipt for the echo record `rec`, of the packet named `name`.
-void Receipt(Data& rec, const char* name) {
+// A receipt for the echo record `rec`, of a packet whose receipt day (the
+// characters 1 to 4 of its name) is `day`.
+void Receipt(Data& rec, const char (&day)[4]) {
   if (rec.ConRec != 0) {
     rec.RecDup = 1;
     return;
   }
   rec.ConRec = 1;
-  char day[sizeof rec.EchoDay];
-  ReadReceiptDay(name, day);
-  CopyText(rec.EchoDay, day);  // four characters and the terminator
+  std::memcpy(rec.EchoDay, day, 4);  // four characters and the terminator
+  rec.EchoDay[4] = '\0';
+  static_assert(sizeof rec.EchoDay == 5);
   rec.NoDays = 0;
 }
 
-// Where a line that NextLine gave (`len` characters at `g`) may be read up
-// to, in words.
+// Where a line a reader gave (`len` characters at `g`) may be read up to, in
+// words.
 inline const char* LineLimit(const char* g, std::size_t len) {
-  static_assert(FileReader::kLineSlack >= 16);
-  return g + len + FileReader::kLineSlack;
+  static_assert(PieceReader::kLineSlack >= 16 && StretchReader::kLineSlack >= 16);
+  return g + len + 16;
 }
 
 // ------------------------------------------------------------ first pass
@@ -464,13 +478,13 @@ struct LogShape {
 
 // Reads the log once through for the dates of its dated lines. False on a
 // read error.
-bool ScanYears(FileReader& in, const Text8& stamp_date, LogShape* shape) {
+bool ScanYears(PieceReader& in, const Text8& stamp_date, LogShape* shape) {
   const char* g;
   std::size_t g_len;
   DateReader::Line line;
   for (;;) {
     const std::uint64_t offset = in.Tell();
-    if (!in.NextLine(kGbagLine, &g, &g_len)) break;
+    if (!in.Next(&g, &g_len)) break;
     if (!IsConsidered(g) || !shape->dates.Read(g, LineLimit(g, g_len), &line) || line.same)
       continue;
     const int year = shape->dates.year();
@@ -493,17 +507,313 @@ bool ScanYears(FileReader& in, const Text8& stamp_date, LogShape* shape) {
 
 // ------------------------------------------------------------ second pass
 
+// The second pass (the only one with a fresh stamp) reads the log on a few
+// worker threads, each taking a stretch of it. What a line holds is read off
+// on the worker; the reader then goes through the lines in order, with the
+// stamp, the years, the day closes and the receipts, which depend on every
+// line before. A worker puts for each dated line one unit:
+//
+//   bit 0       kNewDateTime: the date and the time (Text8 words) follow in
+//               the next two units (they differ from the line before)
+//   bits 1-2    the word: kOther, kUnpack ("UNPACK:"), kPack ("PACK:") or
+//               kPacket (E or Q and at least 12 characters)
+//   bits 16-31  for a packet, the echo's place in the table, kNoEcho, or
+//               kAsk: the search would look at record 0, which changes while
+//               the log is read, so the reader searches itself, with the
+//               characters 4 to 11 of the name in one more unit
+//   bits 32-63  for a packet, its receipt day (the characters 1 to 4)
+using Unit = StretchReader::Unit;
+constexpr Unit kNewDateTime = 1;
+enum Word : unsigned { kOther = 0, kUnpack = 1, kPack = 2, kPacket = 3 };
+constexpr std::int16_t kNoEcho = -1;
+constexpr std::int16_t kAsk = -3;
+// A line of the date and time of the line before, a packet of an echo the
+// table holds: its unit has only the word and a place of 0 or more.
+constexpr Unit kShortWayMask = 0xff | Unit{0x8000} << 16;
+constexpr Unit kShortWay = kPacket << 1;
+
+// The echo places of packet names as a worker finds them: the search of
+// bSearch over a copy of the echo IDs (which do not change while the log is
+// read, but for record 0's), kept per key as EchoFinder keeps them.
+class SnapshotFinder {
+ public:
+  explicit SnapshotFinder(const RunState& rs) {
+    count_ = rs.s1 < kMaxRecords ? rs.s1 : kMaxRecords;
+    for (int i = 0; i < count_; ++i) std::memcpy(ids_[i], rs.EchoData[i].EchoID, 8);
+    for (std::int16_t& p : pos_) p = kUnused;
+  }
+  // For a name of at least 12 characters: its place, kNoEcho or kAsk.
+  std::int16_t Find(const char* name) {
+    const std::uint64_t key = EchoKey(name);
+    std::size_t at = (key * 0x9e3779b97f4a7c15ULL) >> (64 - kBits);
+    for (int probe = 0; probe < kProbes; ++probe, at = (at + 1) % kSlots) {
+      if (pos_[at] == kUnused) {
+        keys_[at] = key;
+        pos_[at] = Search(name);
+      } else if (keys_[at] != key) {
+        continue;
+      }
+      return pos_[at];
+    }
+    return Search(name);
+  }
+
+  // Characters 4 to 11 of a name, with 4, 8 and 9 masked off: what the
+  // packet-name rule takes for the echo ID.
+  static std::uint64_t EchoKey(const char* name) {
+    static constexpr unsigned char kEchoChars[8] = {0, 0xff, 0xff, 0xff, 0, 0, 0xff, 0xff};
+    std::uint64_t mask;
+    std::memcpy(&mask, kEchoChars, sizeof mask);
+    std::uint64_t key;
+    std::memcpy(&key, name + 4, sizeof key);
+    return key & mask;
+  }
+
+ private:
+  // bSearch's probes, on the copy; kAsk as soon as one would be record 0.
+  std::int16_t Search(const char* name) const {
+    char key[8];
+    char day[5];
+    ReadPacketName(name, 12, key, day);
+    int high = count_ - 1;
+    int low = 0;
+    while (high >= low) {
+      const int pos = (high + low) / 2;
+      if (pos == 0) return kAsk;
+      const int i = KeyCompare(key, ids_[pos]);
+      if (i == 0) return static_cast<std::int16_t>(pos);
+      if (i < 0) {
+        high = pos - 1;
+      } else {
+        low = pos + 1;
+      }
+    }
+    return kNoEcho;
+  }
+
+  static constexpr int kBits = 10;
+  static constexpr std::size_t kSlots = std::size_t{1} << kBits;
+  static constexpr int kProbes = 8;
+  static constexpr std::int16_t kUnused = -2;
+  int count_ = 0;
+  char ids_[kMaxRecords][8] = {};
+  std::uint64_t keys_[kSlots] = {};
+  std::int16_t pos_[kSlots];
+};
+
+// A worker's reading of the lines of its stretches.
+class LineWork : public StretchReader::Work {
+ public:
+  explicit LineWork(const RunState& rs) : finder_(rs) {}
+
+  void Begin() override {
+    dates_ = DateReader{};
+    times_ = TimeReader{};
+    have_ = false;
+  }
+
+  bool Piece(const char* g, std::size_t len, StretchReader::Units& out) override {
+    if (!out.Room(4)) return false;
+    if (!IsConsidered(g)) return true;
+    const char* const limit = LineLimit(g, len);
+    DateReader::Line line;
+    if (!dates_.Read(g, limit, &line)) return true;
+    const char* p = line.rest;
+    times_.Read(g, limit, line.same, &p);
+    Unit unit = 0;
+    std::uint64_t name_chars = 0;
+    const char* token = SkipWhite(p);
+    const char first = token[0];
+    if (first == 'E' || first == 'Q') {
+      if (HasTwelve(token, limit)) {
+        const std::int16_t pos = finder_.Find(token);
+        std::uint32_t day;
+        std::memcpy(&day, token + 1, 4);
+        unit = kPacket << 1 | Unit{static_cast<std::uint16_t>(pos)} << 16 | Unit{day} << 32;
+        if (pos == kAsk) std::memcpy(&name_chars, token + 4, 8);
+      }
+    } else if (first == 'U' || first == 'u' || first == 'P' || first == 'p') {
+      std::size_t word_len;
+      token = NextToken(&p, &word_len, limit);
+      char c[80];
+      SetTextN(c, token, word_len);
+      if (KeyCompare(c, "UNPACK:") == 0) unit = kUnpack << 1;
+      if (KeyCompare(c, "PACK:") == 0) unit = kPack << 1;
+    }
+    const bool new_date_time = !have_ || !(dates_.date() == date_) || !(times_.time() == time_);
+    if (new_date_time) {
+      have_ = true;
+      date_ = dates_.date();
+      time_ = times_.time();
+      out.Push(unit | kNewDateTime);
+      out.Push(date_.Bits());
+      out.Push(time_.Bits());
+    } else {
+      out.Push(unit);
+    }
+    if ((unit >> 1 & 3) == kPacket && static_cast<std::int16_t>(unit >> 16) == kAsk)
+      out.Push(name_chars);
+    return true;
+  }
+
+ private:
+  SnapshotFinder finder_;
+  DateReader dates_;
+  TimeReader times_;
+  bool have_ = false;  // date_ and time_ hold the last line's
+  Text8 date_;
+  Text8 time_;
+};
+
+// The years as DateReader counts them, from the dates of the dated lines.
+class YearCount {
+ public:
+  // Takes the date of the next dated line; true when it is the date of the
+  // dated line before it.
+  bool Take(const Text8& date) {
+    if (dated_ && date == date_) return true;
+    if (dated_ && Compare(date, date_) < 0) ++year_;
+    dated_ = true;
+    date_ = date;
+    return false;
+  }
+  void StartAt(int year) {
+    dated_ = false;
+    year_ = year;
+  }
+  int year() const { return year_; }
+  const Text8& date() const { return date_; }
+
+ private:
+  bool dated_ = false;
+  int year_ = 0;
+  Text8 date_;
+};
+
 struct Reading {
-  DateReader dates;    // of the lines read in this pass
+  YearCount years;     // of the lines read in this pass
   bool fresh = false;  // the stamp is still fresh
-  int stamp_year = 0;  // the stamp's year, counted as DateReader counts
+  int stamp_year = 0;  // the stamp's year, counted as YearCount counts
   bool moved = false;  // the stamp has moved
   bool check = false;  // the unpacking flag
 };
 
-// Reads the log from where `in` stands up to `end`, closing days and
-// recording receipts. False on a read error.
-bool ReadDays(RunState& rs, Env& env, FileReader& in, std::uint64_t end, Reading* r) {
+// Says that a day is closed: "EchoDayAdd..." with the stamp time and date
+// (written out here, not formatted: a long log closes tens of thousands of
+// days).
+void SayDayClose(const RunState& rs, Env& env) {
+  const Data& stamp = rs.EchoData[0];
+  char line[15 + sizeof stamp.Source + 1 + sizeof stamp.EchoID];
+  std::size_t n = 0;
+  const auto put = [&](const char* text, std::size_t len) {
+    std::memcpy(line + n, text, len);
+    n += len;
+  };
+  put("\r\nEchoDayAdd...", 15);
+  put(stamp.Source, strnlen(stamp.Source, sizeof stamp.Source));
+  put(" ", 1);
+  put(stamp.EchoID, strnlen(stamp.EchoID, sizeof stamp.EchoID));
+  env.WriteConsole(std::string_view(line, n));
+}
+
+// NoDays and ConRec of the records, held apart in two arrays while the log
+// is read, so that a day close (thousands of them in a long log) is a pass
+// over two small arrays rather than over the records; the receipts of the
+// lines go to them too. Store() puts them back.
+class DayCounts {
+ public:
+  explicit DayCounts(const RunState& rs) {
+    n_ = rs.s1 < kMaxRecords ? rs.s1 : kMaxRecords;
+    for (int i = 0; i < kMaxRecords; ++i) {
+      no_days_[i] = rs.EchoData[i].NoDays;
+      con_rec_[i] = rs.EchoData[i].ConRec;
+      keep_[i] = -1;
+    }
+    for (int i = 1; i < n_; ++i) {
+      if (rs.EchoData[i].Sponsor != 1) continue;
+      keep_[i] = 0;
+      sponsored_[sponsored_count_++] = static_cast<std::int16_t>(i);
+    }
+  }
+
+  void Store(RunState& rs) const {
+    for (int i = 0; i < kMaxRecords; ++i) {
+      rs.EchoData[i].NoDays = no_days_[i];
+      rs.EchoData[i].ConRec = con_rec_[i];
+    }
+  }
+
+  // EchoDayAdd, on the arrays.
+  void Close(RunState& rs, Env& env) {
+    SayDayClose(rs, env);
+    for (int i = 1; i < n_; ++i) {
+      const std::int16_t days = no_days_[i];
+      const std::int16_t raised = days < INT16_MAX ? static_cast<std::int16_t>(days + 1) : days;
+      no_days_[i] = static_cast<std::int16_t>((con_rec_[i] == 1 ? 0 : raised) & keep_[i]);
+      con_rec_[i] = 0;
+    }
+    for (int k = 0; k < sponsored_count_; ++k) SetText(rs.EchoData[sponsored_[k]].EchoDay, " NA ");
+  }
+
+  // A receipt for record `pos` of a packet whose receipt day (characters 1
+  // to 4 of its name) is `day`, as Receipt gives it; unbranched, since a log
+  // gives first and further packets at random.
+  void Receive(RunState& rs, int pos, std::uint32_t day) {
+    Data& rec = rs.EchoData[pos];
+    const bool further = con_rec_[pos] != 0;
+    const std::uint32_t keep = 0u - static_cast<std::uint32_t>(further);
+    const auto pick = [keep](std::int16_t old, std::int16_t fresh) {
+      return static_cast<std::int16_t>((static_cast<std::uint16_t>(old) & keep) |
+                                       (static_cast<std::uint16_t>(fresh) & ~keep));
+    };
+    rec.RecDup = pick(1, rec.RecDup);
+    con_rec_[pos] = pick(con_rec_[pos], 1);
+    no_days_[pos] = pick(no_days_[pos], 0);
+    std::uint32_t old_day;
+    std::memcpy(&old_day, rec.EchoDay, 4);
+    const std::uint32_t chosen = (old_day & keep) | (day & ~keep);
+    std::memcpy(rec.EchoDay, &chosen, 4);
+    rec.EchoDay[4] = static_cast<char>(rec.EchoDay[4] & static_cast<char>(keep));
+    static_assert(sizeof rec.EchoDay == 5);
+  }
+
+ private:
+  int n_ = 0;
+  std::int16_t no_days_[kMaxRecords];
+  std::int16_t con_rec_[kMaxRecords];
+  std::int16_t keep_[kMaxRecords];  // 0 for a sponsored echo (NoDays 0 at every close), else -1
+  std::int16_t sponsored_[kMaxRecords];
+  int sponsored_count_ = 0;
+};
+
+// The word of an examined line: a receipt, or the unpacking flag set or
+// cleared.
+void Examine(RunState& rs, Reading* r, EchoFinder& finder, DayCounts& counts, Unit unit,
+             std::uint64_t name_chars) {
+  const auto word = static_cast<Word>(unit >> 1 & 3);
+  if (word == kUnpack) {
+    r->check = true;
+  } else if (word == kPack) {
+    r->check = false;
+  } else if (word == kPacket && r->check) {
+    const auto day = static_cast<std::uint32_t>(unit >> 32);
+    int at = static_cast<std::int16_t>(unit >> 16);
+    if (at == kAsk) {
+      // The name again, as far as the search reads it.
+      char name[13] = {'E'};
+      std::memcpy(name + 1, &day, 4);
+      std::memcpy(name + 4, &name_chars, 8);
+      if (!finder.Find(name, &at)) return;
+    } else if (at < 0) {
+      return;
+    }
+    counts.Receive(rs, at, day);
+  }
+}
+
+// Goes through the lines `in` gives, closing days and recording receipts.
+// False on a read error.
+bool ReadDays(RunState& rs, Env& env, StretchReader& in, Reading* r) {
   Data& stamp = rs.EchoData[0];
   Text8 stamp_date;
   Text8 stamp_time;
@@ -512,121 +822,145 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, std::uint64_t end, Reading
   // Compare(time, stamp_time) >= 0 is time.OrderKey() >= this key; the
   // stamp's part is worked out once per day.
   std::uint64_t stamp_time_key = stamp_time.OrderKey();
-  EchoFinder finder(rs);
-  TimeReader times;
-  const char* g;
-  std::size_t g_len;
-  DateReader::Line line;
+  EchoFinder finder(rs);  // for the names a worker could not place
+  DayCounts counts(rs);
+  Text8 date;
+  Text8 time;
+  std::uint64_t time_key = 0;
   int order = 0;  // of the last dated line's day against the stamp after it
-  while (in.Tell() < end && in.NextLine(kGbagLine, &g, &g_len)) {
-    if (!IsConsidered(g)) continue;
-    const char* const limit = LineLimit(g, g_len);
-    if (!r->dates.Read(g, limit, &line)) continue;
+  const Unit* units;
+  std::size_t count;
+  // Whether a packet line with the date and time of the line before would be
+  // examined with the unpacking flag set: such lines, most of the log, take
+  // the short way (a receipt, or nothing).
+  bool receiving = false;
+  while (in.Next(&units, &count)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Unit unit = units[i];
+      if ((unit & kShortWayMask) == kShortWay) {
+        if (receiving)
+          counts.Receive(rs, static_cast<std::int16_t>(unit >> 16), static_cast<std::uint32_t>(unit >> 32));
+        continue;
+      }
+      if ((unit & kNewDateTime) != 0) {
+        date = Text8::FromBits(units[i + 1]);
+        time = Text8::FromBits(units[i + 2]);
+        time_key = time.OrderKey();
+        i += 2;
+      }
+      const auto word = static_cast<Word>(unit >> 1 & 3);
+      const auto pos = static_cast<std::int16_t>(unit >> 16);
+      std::uint64_t name_chars = 0;
+      if (word == kPacket && pos == kAsk) name_chars = units[++i];
 
-    // The line's day against the stamp as it stands before this line.
-    if (line.same) {
-      if (order > 0) order = 0;  // that day became the stamp
-    } else if (r->fresh) {
-      order = 1;
-    } else {
-      order = r->dates.year() - r->stamp_year;
-      if (order == 0) order = Compare(r->dates.date(), stamp_date);
-    }
-    if (order < 0) {
-      times.Forget();
-      continue;
-    }
-    const char* p = line.rest;
-    times.Read(g, limit, line.same, &p);
-    const Text8& time = times.time();
-    const bool examined = order > 0 || times.key() >= stamp_time_key;
-    if (order > 0) {
-      EchoDayAdd(rs, env);
-      char text[8];
-      stamp_date = r->dates.date();
-      stamp_date.Get(text);
-      SetText(stamp.EchoID, text);
-      stamp_time = time;
-      stamp_time_key = times.key();
-      stamp_time.Get(text);
-      SetText(stamp.Source, text);
-      r->stamp_year = r->dates.year();
-      r->fresh = false;
-      r->moved = true;
-    }
-    if (!examined) continue;
-    const char* token = SkipWhite(p);
-    const char first = token[0];
-    if (first == 'E' || first == 'Q') {
-      int pos = 0;
-      if (r->check && HasTwelve(token, limit) && finder.Find(token, &pos))
-        Receipt(rs.EchoData[pos], token);
-    } else if (first == 'U' || first == 'u' || first == 'P' || first == 'p') {
-      std::size_t len;
-      token = NextToken(&p, &len, limit);
-      char c[80];
-      SetTextN(c, token, len);
-      if (KeyCompare(c, "UNPACK:") == 0) r->check = true;
-      if (KeyCompare(c, "PACK:") == 0) r->check = false;
+      // The line's day against the stamp as it stands before this line.
+      if (r->years.Take(date)) {
+        if (order > 0) order = 0;  // that day became the stamp
+      } else if (r->fresh) {
+        order = 1;
+      } else {
+        order = r->years.year() - r->stamp_year;
+        if (order == 0) order = Compare(date, stamp_date);
+      }
+      if (order >= 0) {
+        const bool examined = order > 0 || time_key >= stamp_time_key;
+        if (order > 0) {
+          counts.Close(rs, env);
+          char text[8];
+          stamp_date = date;
+          stamp_date.Get(text);
+          SetText(stamp.EchoID, text);
+          stamp_time = time;
+          stamp_time_key = time_key;
+          stamp_time.Get(text);
+          SetText(stamp.Source, text);
+          r->stamp_year = r->years.year();
+          r->fresh = false;
+          r->moved = true;
+        }
+        if (examined) Examine(rs, r, finder, counts, unit, name_chars);
+        // A line of the same date after this one finds the stamp on this
+        // day if it moved here, as this one left it otherwise.
+        if (order > 0) order = 0;
+      }
+      receiving = order == 0 && time_key >= stamp_time_key && r->check;
     }
   }
+  counts.Store(rs);
   return !in.Failed();
 }
 
-void SayUnread(const RunState& rs, Env& env, const FileReader& in) {
+void SayUnread(const RunState& rs, Env& env, const std::string& reason) {
   env.Say("\r\nERROR! Cannot read %s (%s). Days and receipts not counted.", rs.gtfile,
-          in.Reason().c_str());
+          reason.c_str());
 }
 
-// Reads the open log `in` (GetGbaginfo below).
-void ReadLog(RunState& rs, Env& env, FileReader& in) {
+// Reads the log (GetGbaginfo below); the number of its lines that hold zero
+// bytes.
+int ReadLog(RunState& rs, Env& env) {
   const RunDay run = RunDayOf(rs);
   Data& stamp = rs.EchoData[0];
   Reading r;
   r.fresh = std::strcmp(stamp.EchoID, "00-00") == 0;
+  std::uint64_t start = 0;
   std::uint64_t end = UINT64_MAX;
   int first_year = 0;  // the year of the log's first dated line, once known
+  int zero_lines = 0;
 
   if (!r.fresh) {
     // Learn the years first, then read from the first line that is not
     // earlier than the stamp.
+    PieceReader in;
+    if (!in.Open(env, rs.gtfile, kGbagLine)) {
+      SayUnread(rs, env, in.Reason());
+      return 0;
+    }
     LogShape shape;
     Text8 stamp_date;
     stamp_date.Set(stamp.EchoID);
-    if (!ScanYears(in, stamp_date, &shape)) {
-      SayUnread(rs, env, in);
-      return;
+    const bool scanned = ScanYears(in, stamp_date, &shape);
+    zero_lines = in.ZeroLines();
+    if (!scanned) {
+      SayUnread(rs, env, in.Reason());
+      return zero_lines;
     }
-    if (!shape.dates.dated()) return;
-    first_year = FirstYear(run, shape.dates);
+    if (!shape.dates.dated()) return zero_lines;
+    first_year = FirstYear(run, shape.dates.year(), shape.dates.date());
     const int stamp_year = ParseNumber(stamp.EchoDay, run.year) - first_year;
-    if (stamp_year > shape.dates.year()) return;  // every line is earlier than the stamp
-    std::uint64_t start = 0;
+    if (stamp_year > shape.dates.year()) return zero_lines;  // every line is earlier than the stamp
     if (stamp_year >= 0) {
       const YearStart& at = shape.starts[stamp_year % kYearsKept];
       if (at.year == stamp_year) {
-        if (!at.set) return;  // the last year has no line on or after the stamp date
+        if (!at.set) return zero_lines;  // the last year has no line on or after the stamp date
         start = at.offset;
-        r.dates.StartAt(at.line_year);
+        r.years.StartAt(at.line_year);
       }
     }
     r.stamp_year = stamp_year;
     end = shape.end;
-    if (!in.Seek(start)) {
-      SayUnread(rs, env, in);
-      return;
-    }
   }
 
-  if (!ReadDays(rs, env, in, end, &r)) {
+  // The log may be hundreds of megabytes: it is read, cut into lines and
+  // the lines read off on worker threads.
+  StretchReader in;
+  if (!in.Open(env, rs.gtfile, kGbagLine, start, end,
+               [&rs] { return std::make_unique<LineWork>(rs); },
+               StretchReader::DefaultThreads())) {
+    SayUnread(rs, env, in.Reason());
+    return zero_lines;
+  }
+  if (!ReadDays(rs, env, in, &r)) {
     env.Say("\r\nERROR! Reading %s stopped (%s); the lines after it were not read.", rs.gtfile,
             in.Reason().c_str());
   }
+  // The lines of a second pass were all counted in the first.
+  if (end == UINT64_MAX) zero_lines = in.ZeroLines();
   if (r.moved) {
     // With a fresh stamp the years are known only now, from the last line.
-    if (end == UINT64_MAX) first_year = FirstYear(run, r.dates);
+    if (end == UINT64_MAX) first_year = FirstYear(run, r.years.year(), r.years.date());
     FormatText(stamp.EchoDay, "%d", first_year + r.stamp_year);
   }
+  return zero_lines;
 }
 
 }  // namespace
@@ -635,13 +969,7 @@ void GetGbaginfo(RunState& rs, Env& env) {
   FormatText(rs.gtfile, "%sGBAG.LOG", rs.gtpath);
   env.Say("\r\nReading %s...", rs.gtfile);
   env.Flush();  // shown while a long log is read
-  FileReader in;
-  if (!in.Open(env, rs.gtfile)) {
-    SayUnread(rs, env, in);
-    return;
-  }
-  ReadLog(rs, env, in);
-  SayZeroLines(env, in, rs.gtfile, "WARNING");
+  SayZeroLines(env, ReadLog(rs, env), rs.gtfile, "WARNING");
 }
 
 void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]) {
@@ -661,20 +989,24 @@ void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[8
 
 void GbaglogData(RunState& rs, const char* c) {
   int pos = 0;
-  if (FindPacketEcho(rs, c, std::strlen(c), &pos)) Receipt(rs.EchoData[pos], c);
+  if (FindPacketEcho(rs, c, std::strlen(c), &pos)) {
+    char day[4];
+    std::memcpy(day, c + 1, 4);  // a name of at least 12 characters
+    Receipt(rs.EchoData[pos], day);
+  }
 }
 
 void EchoDayAdd(RunState& rs, Env& env) {
-  env.Say("\r\nEchoDayAdd...%s %s", rs.EchoData[0].Source, rs.EchoData[0].EchoID);
+  SayDayClose(rs, env);
   const int n = rs.s1 < kMaxRecords ? rs.s1 : kMaxRecords;
   // Each record on its own: the day's count, then the reset for the next day.
+  // Which echos came in a day is as good as random: the new count is chosen
+  // without a branch on it.
   for (int i = 1; i < n; ++i) {
     Data& rec = rs.EchoData[i];
-    if (rec.ConRec == 1) {
-      rec.NoDays = 0;
-    } else if (rec.NoDays < INT16_MAX) {
-      ++rec.NoDays;
-    }
+    const std::int16_t days = rec.NoDays;
+    const std::int16_t raised = days < INT16_MAX ? static_cast<std::int16_t>(days + 1) : days;
+    rec.NoDays = rec.ConRec == 1 ? std::int16_t{0} : raised;
     rec.ConRec = 0;
     if (rec.Sponsor == 1) {
       rec.NoDays = 0;

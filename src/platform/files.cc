@@ -5,10 +5,7 @@
 #include <unistd.h>
 
 #include "platform/format.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/text_scan.h"
 
 #include <bit>
 #include <cerrno>
@@ -27,38 +24,6 @@ constexpr std::size_t kWriteBuffer = 1 << 16;
 // The read buffer has this many bytes beyond kReadBuffer, so that a scan
 // may load a whole block at any byte of it.
 constexpr std::size_t kScanSlack = 16;
-
-// The index of the first LF, CR, Ctrl-Z or zero byte among the `n` bytes at
-// `p`, or n when there is none. May look at up to kScanSlack - 1 bytes beyond them.
-std::size_t FindSpecial(const char* p, std::size_t n) {
-#if defined(__SSE2__)
-  // Every byte that can end a piece is at most Ctrl-Z (0x1a): one unsigned
-  // comparison per block finds them, among the rarer other control bytes
-  // (a tab, say), which are then passed over one by one.
-  const __m128i top = _mm_set1_epi8('\x1a');
-  for (std::size_t i = 0; i < n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    unsigned mask =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
-    while (mask != 0) {
-      const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(mask));
-      if (k >= n) return n;
-      const char c = p[k];
-      if (c == '\n' || c == '\r' || c == '\x1a' || c == '\0') return k;
-      mask &= mask - 1;
-    }
-  }
-  return n;
-#else
-  std::size_t k = n;
-  for (char special : {'\n', '\r', '\x1a', '\0'}) {
-    if (const void* hit = std::memchr(p, special, k)) {
-      k = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
-    }
-  }
-  return k;
-#endif
-}
 
 // Copies the `n` bytes at `src` to `dst` in words of 8 bytes, so that the
 // caller's first reads of the line (a word at its start, say) are served
@@ -379,11 +344,15 @@ std::size_t FileReader::Read(void* dst, std::size_t n) {
   return got;
 }
 
-bool SayZeroLines(Env& env, const FileReader& in, const char* path, const char* level) {
-  if (in.ZeroLines() == 0) return false;
+bool SayZeroLines(Env& env, int zero_lines, const char* path, const char* level) {
+  if (zero_lines == 0) return false;
   env.Say("\r\n%s! %d lines of %s hold zero bytes; each was read only up to its first zero byte.",
-          level, in.ZeroLines(), path);
+          level, zero_lines, path);
   return true;
+}
+
+bool SayZeroLines(Env& env, const FileReader& in, const char* path, const char* level) {
+  return SayZeroLines(env, in.ZeroLines(), path, level);
 }
 
 // ---------------------------------------------------------------- writing

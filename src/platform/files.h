@@ -102,6 +102,8 @@ class FileReader {
 // many, in a line that begins with `level` ("WARNING", "ERROR"). True when
 // it said so.
 bool SayZeroLines(Env& env, const FileReader& in, const char* path, const char* level);
+// The same for a count of such lines.
+bool SayZeroLines(Env& env, int zero_lines, const char* path, const char* level);
 
 // Writes a file that replaces its old version only when it is whole: the
 // bytes go to a new file beside it, which Commit() flushes to disk and
