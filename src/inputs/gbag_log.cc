@@ -9,7 +9,6 @@
 #include "echotable/echo_sort.h"
 #include "inputs/packet_name.h"
 #include "platform/files.h"
-#include "platform/piece_reader.h"
 #include "platform/stretch_reader.h"
 #include "platform/fixed_text.h"
 
@@ -250,26 +249,24 @@ inline std::uint64_t HeadMask(std::size_t n) {
   return n >= 8 ? low : ~(~std::uint64_t{0} >> (8 * n));
 }
 
-// The dates of the considered lines, one line after the other, and the
-// years they belong to, counted from the log's first dated line (year 0):
-// each time the month-day goes down from one dated line to the next, a new
-// year begins.
+// The dates of the considered lines of a stretch, one line after the other;
+// a line that begins with the same bytes as the last dated line, up to and
+// including the one after its date token, is known to carry its date.
 class DateReader {
  public:
   struct Line {
     bool same;         // the same date as the last dated line, read off its first bytes
-    bool opens_year;   // the first dated line of a year
     const char* rest;  // the line after its date token
   };
 
   // For a considered line `g` (zero-terminated, in a buffer that may be
   // read up to `limit`, at least 8 bytes): false when it is not dated;
-  // otherwise true, with the line's date in date() and its year in year().
+  // otherwise true, with the line's date in date().
   bool Read(const char* g, const char* limit, Line* line) {
     std::uint64_t head;
     std::memcpy(&head, g, sizeof head);
     if (mask_ != 0 && (head & mask_) == head_) {
-      *line = Line{true, false, g + token_end_};
+      *line = Line{true, g + token_end_};
       return true;
     }
     const char* p = g;
@@ -278,41 +275,60 @@ class DateReader {
     Text8 date;
     date.SetToken(token, len);
     if (!date.IsDate()) return false;
-    const bool opens = !dated_ || Compare(date, date_) < 0;
-    if (dated_ && opens) ++year_;
-    dated_ = true;
     date_ = date;
-    // The bytes up to the date token's end and the one after it stand for
-    // this date: a line that begins with them has it too.
     token_end_ = static_cast<std::size_t>(p - g);
     mask_ = 0;
     if (token_end_ + 1 <= sizeof head) {
       mask_ = HeadMask(token_end_ + 1);
       head_ = head & mask_;
     }
-    *line = Line{false, opens, p};
+    *line = Line{false, p};
     return true;
   }
 
-  bool dated() const { return dated_; }
-  int year() const { return year_; }
   const Text8& date() const { return date_; }
 
+ private:
+  Text8 date_;
+  std::uint64_t head_ = 0;
+  std::uint64_t mask_ = 0;
+  std::size_t token_end_ = 0;
+};
+
+// The years of the dated lines, one line after the other, counted from the
+// first (year 0): each time the month-day goes down from one dated line to
+// the next, a new year begins.
+class YearCount {
+ public:
+  // Takes the date of the next dated line: true when it is the date of the
+  // dated line before it (nothing changes then); otherwise `*opens` says
+  // whether the line is the first of a year.
+  bool Take(const Text8& date, bool* opens) {
+    if (dated_ && date == date_) return true;
+    *opens = !dated_ || Compare(date, date_) < 0;
+    if (dated_ && *opens) ++year_;
+    dated_ = true;
+    date_ = date;
+    return false;
+  }
+  bool Take(const Text8& date) {
+    bool opens;
+    return Take(date, &opens);
+  }
   // Goes on as if the dated line before the next one had been of `year`
   // and nothing more were known of it.
   void StartAt(int year) {
     dated_ = false;
     year_ = year;
-    mask_ = 0;
   }
+  bool dated() const { return dated_; }
+  int year() const { return year_; }
+  const Text8& date() const { return date_; }
 
  private:
   bool dated_ = false;
   int year_ = 0;
   Text8 date_;
-  std::uint64_t head_ = 0;
-  std::uint64_t mask_ = 0;
-  std::size_t token_end_ = 0;
 };
 
 // The time of the last dated line whose time was read, and the bytes it
@@ -349,9 +365,6 @@ class TimeReader {
     bytes_[0] = head[0] & mask_[0];
     bytes_[1] = head[1] & mask_[1];
   }
-  // The next line handed here is taken as of another date.
-  void Forget() { end_ = 0; }
-
   const Text8& time() const { return time_; }
   std::uint64_t key() const { return key_; }
 
@@ -450,7 +463,7 @@ void Receipt(Data& rec, const char (&day)[4]) {
 // Where a line a reader gave (`len` characters at `g`) may be read up to, in
 // words.
 inline const char* LineLimit(const char* g, std::size_t len) {
-  static_assert(PieceReader::kLineSlack >= 16 && StretchReader::kLineSlack >= 16);
+  static_assert(StretchReader::kLineSlack >= 16);
   return g + len + 16;
 }
 
@@ -471,37 +484,64 @@ struct YearStart {
 constexpr int kYearsKept = 64;
 
 struct LogShape {
-  DateReader dates;
+  YearCount dates;
   std::uint64_t end = 0;  // where the reading ended
   YearStart starts[kYearsKept];
 };
 
+// A worker's reading of the first pass: for each dated line whose date is
+// not that of the dated line before it, two units: the line's offset and its
+// date (a Text8 word).
+class DateWork : public StretchReader::Work {
+ public:
+  void Begin() override {
+    dates_ = DateReader{};
+    have_ = false;
+  }
+  bool Piece(const char* g, std::size_t len, std::uint64_t offset,
+             StretchReader::Units& out) override {
+    if (!out.Room(2)) return false;
+    DateReader::Line line;
+    if (!IsConsidered(g) || !dates_.Read(g, LineLimit(g, len), &line) || line.same) return true;
+    if (have_ && dates_.date() == last_) return true;
+    have_ = true;
+    last_ = dates_.date();
+    out.Push(offset);
+    out.Push(last_.Bits());
+    return true;
+  }
+
+ private:
+  DateReader dates_;
+  bool have_ = false;
+  Text8 last_;
+};
+
 // Reads the log once through for the dates of its dated lines. False on a
 // read error.
-bool ScanYears(PieceReader& in, const Text8& stamp_date, LogShape* shape) {
-  const char* g;
-  std::size_t g_len;
-  DateReader::Line line;
-  for (;;) {
-    const std::uint64_t offset = in.Tell();
-    if (!in.Next(&g, &g_len)) break;
-    if (!IsConsidered(g) || !shape->dates.Read(g, LineLimit(g, g_len), &line) || line.same)
-      continue;
-    const int year = shape->dates.year();
-    if (line.opens_year) {
-      if (year > 0) {
-        YearStart& before = shape->starts[(year - 1) % kYearsKept];
-        if (before.year == year - 1 && !before.set)
-          before = YearStart{year - 1, true, offset, year};
+bool ScanYears(StretchReader& in, const Text8& stamp_date, LogShape* shape) {
+  const StretchReader::Unit* units;
+  std::size_t count;
+  while (in.Next(&units, &count)) {
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+      const std::uint64_t offset = units[i];
+      const Text8 date = Text8::FromBits(units[i + 1]);
+      bool opens;
+      if (shape->dates.Take(date, &opens)) continue;
+      const int year = shape->dates.year();
+      if (opens) {
+        if (year > 0) {
+          YearStart& before = shape->starts[(year - 1) % kYearsKept];
+          if (before.year == year - 1 && !before.set)
+            before = YearStart{year - 1, true, offset, year};
+        }
+        shape->starts[year % kYearsKept] = YearStart{year, false, 0, 0};
       }
-      shape->starts[year % kYearsKept] = YearStart{year, false, 0, 0};
-    }
-    YearStart& here = shape->starts[year % kYearsKept];
-    if (!here.set && Compare(shape->dates.date(), stamp_date) >= 0) {
-      here = YearStart{year, true, offset, year};
+      YearStart& here = shape->starts[year % kYearsKept];
+      if (!here.set && Compare(date, stamp_date) >= 0) here = YearStart{year, true, offset, year};
     }
   }
-  shape->end = in.Tell();
+  shape->end = in.End();
   return !in.Failed();
 }
 
@@ -612,7 +652,8 @@ class LineWork : public StretchReader::Work {
     have_ = false;
   }
 
-  bool Piece(const char* g, std::size_t len, StretchReader::Units& out) override {
+  bool Piece(const char* g, std::size_t len, std::uint64_t /*offset*/,
+             StretchReader::Units& out) override {
     if (!out.Room(4)) return false;
     if (!IsConsidered(g)) return true;
     const char* const limit = LineLimit(g, len);
@@ -663,31 +704,6 @@ class LineWork : public StretchReader::Work {
   bool have_ = false;  // date_ and time_ hold the last line's
   Text8 date_;
   Text8 time_;
-};
-
-// The years as DateReader counts them, from the dates of the dated lines.
-class YearCount {
- public:
-  // Takes the date of the next dated line; true when it is the date of the
-  // dated line before it.
-  bool Take(const Text8& date) {
-    if (dated_ && date == date_) return true;
-    if (dated_ && Compare(date, date_) < 0) ++year_;
-    dated_ = true;
-    date_ = date;
-    return false;
-  }
-  void StartAt(int year) {
-    dated_ = false;
-    year_ = year;
-  }
-  int year() const { return year_; }
-  const Text8& date() const { return date_; }
-
- private:
-  bool dated_ = false;
-  int year_ = 0;
-  Text8 date_;
 };
 
 struct Reading {
@@ -910,8 +926,9 @@ int ReadLog(RunState& rs, Env& env) {
   if (!r.fresh) {
     // Learn the years first, then read from the first line that is not
     // earlier than the stamp.
-    PieceReader in;
-    if (!in.Open(env, rs.gtfile, kGbagLine)) {
+    StretchReader in;
+    if (!in.Open(env, rs.gtfile, kGbagLine, 0, UINT64_MAX,
+                 [] { return std::make_unique<DateWork>(); }, StretchReader::DefaultThreads())) {
       SayUnread(rs, env, in.Reason());
       return 0;
     }

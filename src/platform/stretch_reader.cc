@@ -34,6 +34,7 @@ bool StretchReader::Open(Env& env, const char* path, int size, std::uint64_t fro
   ended_ = false;
   reason_.clear();
   zero_lines_ = 0;
+  text_end_ = 0;
   if (size < 2 || size > kMaxSize) {
     reason_ = "piece size out of range";
     return false;
@@ -110,6 +111,7 @@ void StretchReader::Cut(Cutter& cutter, std::uint64_t start, bool exact,
   out.last = false;
   out.error = 0;
   out.zero_lines = 0;
+  out.stop = start;
   if (start >= end_) {
     out.last = true;
     return;
@@ -161,6 +163,7 @@ void StretchReader::Cut(Cutter& cutter, std::uint64_t start, bool exact,
       }
       if (!fill()) {
         out.last = true;  // no line starts after it: the stretch before it ends the text
+        out.stop = offset + pos;
         return;
       }
     }
@@ -195,7 +198,7 @@ void StretchReader::Cut(Cutter& cutter, std::uint64_t start, bool exact,
     char* text = buf + pos;
     const char under = text[n];
     text[n] = '\0';
-    const bool taken = cutter.work->Piece(text, n, units);
+    const bool taken = cutter.work->Piece(text, n, piece_start, units);
     text[n] = under;
     if (!taken) {
       out.more = true;
@@ -211,6 +214,7 @@ void StretchReader::Cut(Cutter& cutter, std::uint64_t start, bool exact,
     }
   }
   out.count = units.size_;
+  out.stop = offset + pos;
 }
 
 void StretchReader::Work(Cutter* cutter) {
@@ -258,6 +262,7 @@ bool StretchReader::Next(const Unit** units, std::size_t* count) {
       nominal_end = given->nominal_end;
     } else if (given->last) {
       ended_ = true;
+      text_end_ = given->stop;
     }
     if (held_ != nullptr) {
       {

@@ -55,10 +55,10 @@ class StretchReader {
     virtual ~Work() = default;
     // A stretch starts: nothing is known of the pieces before it.
     virtual void Begin() = 0;
-    // One piece, zero-terminated. False, with nothing put, when `out` has no
-    // room for what the piece would put: the rest of the stretch then goes
-    // on in a new output, from this piece.
-    virtual bool Piece(const char* text, std::size_t len, Units& out) = 0;
+    // One piece, zero-terminated, that starts at file offset `offset`. False,
+    // with nothing put, when `out` has no room for what the piece would put:
+    // the rest of the stretch then goes on in a new output, from this piece.
+    virtual bool Piece(const char* text, std::size_t len, std::uint64_t offset, Units& out) = 0;
   };
   using WorkMaker = std::function<std::unique_ptr<Work>()>;
 
@@ -82,6 +82,10 @@ class StretchReader {
   // end of the file or a Ctrl-Z) or on a read error (Failed() is then true).
   bool Next(const Unit** units, std::size_t* count);
 
+  // Once Next has given false for the end of the text: the file offset
+  // where it ended (after the last piece, at a Ctrl-Z or the end of the file,
+  // or at the first piece at or after `end`).
+  std::uint64_t End() const { return text_end_; }
   // How many pieces that held a zero byte the stretches given so far had.
   int ZeroLines() const { return zero_lines_; }
   bool Failed() const { return failed_; }
@@ -105,6 +109,7 @@ class StretchReader {
     std::uint64_t resume = 0;       // the piece the output had no room for, or
     bool more = false;              // (when true) the rest of the stretch is to be cut from `resume`
     bool last = false;              // the text ends in this stretch
+    std::uint64_t stop = 0;         // the offset after the last piece cut
     int error = 0;                  // the errno of a failed read (last is then true)
     int zero_lines = 0;
   };
@@ -151,6 +156,7 @@ class StretchReader {
   bool failed_ = false;
   std::string reason_;
   int zero_lines_ = 0;
+  std::uint64_t text_end_ = 0;
 };
 
 }  // namespace zep
