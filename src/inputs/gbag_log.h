@@ -31,8 +31,9 @@ constexpr int kGbagLine = 180;
 // The phase: reads gtpath + "GBAG.LOG" from the stamp on, closing a day
 // (EchoDayAdd) at every later date and recording every packet of an
 // "UNPACK:" stretch (GbaglogData); moves the stamp. The log is read line by
-// line; unless the stamp is fresh it is read twice, first to learn the
-// years, then from the first line that can matter. A log that cannot be
+// line (cut and read off on worker threads, its lines then taken in order);
+// unless the stamp is fresh it is read twice, first to learn the years, then
+// from the first line that can matter. A log that cannot be
 // opened, or read in the first pass, is said on the console and changes
 // nothing; a read error later ends the reading there (as if the log ended),
 // and is said too.

@@ -63,7 +63,12 @@ bool StretchReader::Open(Env& env, const char* path, int size, std::uint64_t fro
   next_give_ = 0;
   stop_ = false;
 
+  // No more workers than the file has stretches beyond the first (as it
+  // stands now; a file that grows meanwhile is read on all the same).
   if (threads < 0) threads = 0;
+  const auto size_now = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t stretches = size_now > from ? (size_now - from) / kStretch : 0;
+  if (static_cast<std::uint64_t>(threads) > stretches) threads = static_cast<int>(stretches);
   for (int i = 0; i <= threads; ++i) {
     auto cutter = std::make_unique<Cutter>();
     cutter->work = make();

@@ -69,9 +69,10 @@ class StretchReader {
 
   // Opens an ordinary file for pieces of `size` bytes (2 to kMaxSize), to be
   // read from `from` (a piece start) up to the last piece that starts before
-  // `end`, and starts up to `threads` worker threads, each with a Work from
-  // `make`. With 0 threads (or none that can start) the reader does the work
-  // itself, stretch by stretch. False when the file cannot be opened or the
+  // `end`, and starts up to `threads` worker threads (no more than the file
+  // has stretches after the first), each with a Work from `make`. With 0
+  // threads (or none that can start) the reader does the work itself,
+  // stretch by stretch. False when the file cannot be opened or the
   // size is out of range; Reason() says why.
   bool Open(Env& env, const char* path, int size, std::uint64_t from, std::uint64_t end,
             const WorkMaker& make, int threads);
