@@ -22,8 +22,12 @@ std::uint64_t AddOffsets(std::uint64_t a, std::uint64_t b) { return a > UINT64_M
 StretchReader::~StretchReader() { Close(); }
 
 int StretchReader::DefaultThreads() {
+  // One processor for the reader, the rest for workers; but two workers on
+  // two processors, since the reader's share of the work is the smaller.
+  // Beyond four the workers gain little and contend for memory.
   const unsigned n = std::thread::hardware_concurrency();
   if (n <= 1) return 0;
+  if (n == 2) return 2;
   return n - 1 < 4 ? static_cast<int>(n - 1) : 4;
 }
 
