@@ -9,8 +9,8 @@
 #include "echotable/echo_sort.h"
 #include "inputs/packet_name.h"
 #include "platform/files.h"
-#include "platform/stretch_reader.h"
 #include "platform/fixed_text.h"
+#include "platform/stretch_reader.h"
 
 namespace zep {
 
@@ -420,8 +420,8 @@ class EchoFinder {
       if (pos_[at] == kUnused) {
         int found_at = 0;
         keys_[at] = key;
-        pos_[at] = static_cast<std::int16_t>(FindPacketEcho(rs_, name, 12, &found_at) ? found_at
-                                                                                    : kNone);
+        pos_[at] =
+            static_cast<std::int16_t>(FindPacketEcho(rs_, name, 12, &found_at) ? found_at : kNone);
       } else if (keys_[at] != key) {
         continue;
       }
@@ -443,7 +443,7 @@ class EchoFinder {
   static_assert(kMaxRecords <= INT16_MAX);
   const RunState& rs_;
   std::uint64_t keys_[kSlots] = {};
-  std::int16_t pos_[kSlots];
+  std::int16_t pos_[kSlots] = {};  // kUnused, set by the constructor
 };
 
 // A receipt for the echo record `rec`, of a packet whose receipt day (the
@@ -638,7 +638,7 @@ class SnapshotFinder {
   int count_ = 0;
   char ids_[kMaxRecords][8] = {};
   std::uint64_t keys_[kSlots] = {};
-  std::int16_t pos_[kSlots];
+  std::int16_t pos_[kSlots] = {};  // kUnused, set by the constructor
 };
 
 // A worker's reading of the lines of its stretches.
@@ -855,7 +855,8 @@ bool ReadDays(RunState& rs, Env& env, StretchReader& in, Reading* r) {
       const Unit unit = units[i];
       if ((unit & kShortWayMask) == kShortWay) {
         if (receiving)
-          counts.Receive(rs, static_cast<std::int16_t>(unit >> 16), static_cast<std::uint32_t>(unit >> 32));
+          counts.Receive(rs, static_cast<std::int16_t>(unit >> 16),
+                         static_cast<std::uint32_t>(unit >> 32));
         continue;
       }
       if ((unit & kNewDateTime) != 0) {
@@ -927,8 +928,9 @@ int ReadLog(RunState& rs, Env& env) {
     // Learn the years first, then read from the first line that is not
     // earlier than the stamp.
     StretchReader in;
-    if (!in.Open(env, rs.gtfile, kGbagLine, 0, UINT64_MAX,
-                 [] { return std::make_unique<DateWork>(); }, StretchReader::DefaultThreads())) {
+    if (!in.Open(
+            env, rs.gtfile, kGbagLine, 0, UINT64_MAX, [] { return std::make_unique<DateWork>(); },
+            StretchReader::DefaultThreads())) {
       SayUnread(rs, env, in.Reason());
       return 0;
     }
@@ -960,9 +962,9 @@ int ReadLog(RunState& rs, Env& env) {
   // The log may be hundreds of megabytes: it is read, cut into lines and
   // the lines read off on worker threads.
   StretchReader in;
-  if (!in.Open(env, rs.gtfile, kGbagLine, start, end,
-               [&rs] { return std::make_unique<LineWork>(rs); },
-               StretchReader::DefaultThreads())) {
+  if (!in.Open(
+          env, rs.gtfile, kGbagLine, start, end, [&rs] { return std::make_unique<LineWork>(rs); },
+          StretchReader::DefaultThreads())) {
     SayUnread(rs, env, in.Reason());
     return zero_lines;
   }

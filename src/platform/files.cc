@@ -4,15 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/format.h"
-#include "platform/text_scan.h"
-
 #include <bit>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/format.h"
+#include "platform/text_scan.h"
 
 namespace zep {
 
@@ -78,6 +78,27 @@ bool IsRegularFile(Env& env, const char* path) {
 
 // ---------------------------------------------------------------- reading
 
+int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size) {
+  std::string real;
+  if (!env.MapPath(path, &real)) {
+    *reason = "drive not mapped";
+    return -1;
+  }
+  const int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *reason = Describe("cannot open", errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *reason = "not an ordinary file";
+    close(fd);
+    return -1;
+  }
+  if (size != nullptr) *size = static_cast<std::uint64_t>(st.st_size);
+  return fd;
+}
+
 FileReader::~FileReader() { Close(); }
 
 bool FileReader::Open(Env& env, const char* path) {
@@ -88,22 +109,8 @@ bool FileReader::Open(Env& env, const char* path) {
   zero_lines_ = 0;
   seen_to_ = 0;
   reason_.clear();
-  std::string real;
-  if (!env.MapPath(path, &real)) {
-    reason_ = "drive not mapped";
-    return false;
-  }
-  int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reason_ = Describe("cannot open", errno);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    reason_ = "not an ordinary file";
-    close(fd);
-    return false;
-  }
+  const int fd = OpenOrdinaryFile(env, path, &reason_, nullptr);
+  if (fd < 0) return false;
   fd_ = fd;
   buf_ = static_cast<char*>(std::calloc(1, kReadBuffer + kScanSlack));
   if (buf_ == nullptr) {

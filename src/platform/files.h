@@ -19,6 +19,11 @@ bool FileExists(Env& env, const char* path);
 // True when `path` names an ordinary file.
 bool IsRegularFile(Env& env, const char* path);
 
+// Opens an ordinary file for reading: its descriptor (and, when `size` is
+// given, its size), or -1 when it does not exist, is no ordinary file or
+// cannot be opened, with `reason` saying why.
+int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size);
+
 // Reads a file, in DOS text mode through GetLine or raw through Read.
 class FileReader {
  public:

@@ -1,13 +1,12 @@
 #include "platform/stretch_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/text_scan.h"
 
 namespace zep {
@@ -15,7 +14,9 @@ namespace zep {
 namespace {
 
 // `a` + `b`, or the largest offset when that would not fit.
-std::uint64_t AddOffsets(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+std::uint64_t AddOffsets(std::uint64_t a, std::uint64_t b) {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
 
 }  // namespace
 
@@ -43,22 +44,9 @@ bool StretchReader::Open(Env& env, const char* path, int size, std::uint64_t fro
     reason_ = "piece size out of range";
     return false;
   }
-  std::string real;
-  if (!env.MapPath(path, &real)) {
-    reason_ = "drive not mapped";
-    return false;
-  }
-  const int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reason_ = std::string("cannot open: ") + std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    reason_ = "not an ordinary file";
-    close(fd);
-    return false;
-  }
+  std::uint64_t size_now = 0;
+  const int fd = OpenOrdinaryFile(env, path, &reason_, &size_now);
+  if (fd < 0) return false;
   fd_ = fd;
   limit_ = static_cast<std::size_t>(size) - 1;
   from_ = from;
@@ -70,7 +58,6 @@ bool StretchReader::Open(Env& env, const char* path, int size, std::uint64_t fro
   // No more workers than the file has stretches beyond the first (as it
   // stands now; a file that grows meanwhile is read on all the same).
   if (threads < 0) threads = 0;
-  const auto size_now = static_cast<std::uint64_t>(st.st_size);
   const std::uint64_t stretches = size_now > from ? (size_now - from) / kStretch : 0;
   if (static_cast<std::uint64_t>(threads) > stretches) threads = static_cast<int>(stretches);
   for (int i = 0; i <= threads; ++i) {
@@ -82,7 +69,8 @@ bool StretchReader::Open(Env& env, const char* path, int size, std::uint64_t fro
   for (Slot& slot : slots_) slot.state = State::kFree;
   for (int i = 1; i <= threads; ++i) {
     try {
-      workers_.emplace_back(&StretchReader::Work, this, cutters_[static_cast<std::size_t>(i)].get());
+      workers_.emplace_back(&StretchReader::Work, this,
+                            cutters_[static_cast<std::size_t>(i)].get());
     } catch (const std::system_error&) {
       break;  // fewer workers, or none: the reader cuts the stretches itself
     }
@@ -112,8 +100,8 @@ void StretchReader::StopWorkers() {
   workers_.clear();
 }
 
-void StretchReader::Cut(Cutter& cutter, std::uint64_t start, bool exact,
-                        std::uint64_t nominal_end, Output& out) const {
+void StretchReader::Cut(Cutter& cutter, std::uint64_t start, bool exact, std::uint64_t nominal_end,
+                        Output& out) const {
   out.count = 0;
   out.nominal_end = nominal_end;
   out.more = false;
@@ -234,7 +222,8 @@ void StretchReader::Work(Cutter* cutter) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [&] {
-        return stop_ || slots_[static_cast<std::size_t>(next_stretch_) % slots].state == State::kFree;
+        return stop_ ||
+               slots_[static_cast<std::size_t>(next_stretch_) % slots].state == State::kFree;
       });
       if (stop_) return;
       k = next_stretch_++;

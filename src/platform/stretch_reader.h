@@ -108,10 +108,10 @@ class StretchReader {
     std::size_t count = 0;
     std::uint64_t nominal_end = 0;  // where the stretch's last piece may start after a line end
     std::uint64_t resume = 0;       // the piece the output had no room for, or
-    bool more = false;              // (when true) the rest of the stretch is to be cut from `resume`
-    bool last = false;              // the text ends in this stretch
-    std::uint64_t stop = 0;         // the offset after the last piece cut
-    int error = 0;                  // the errno of a failed read (last is then true)
+    bool more = false;       // (when true) the rest of the stretch is to be cut from `resume`
+    bool last = false;       // the text ends in this stretch
+    std::uint64_t stop = 0;  // the offset after the last piece cut
+    int error = 0;           // the errno of a failed read (last is then true)
     int zero_lines = 0;
   };
   struct Slot {

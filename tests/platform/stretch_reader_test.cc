@@ -59,7 +59,8 @@ class Recorder : public StretchReader::Work {
     const std::size_t words = (len + 7) / 8;
     if (!out.Room(2 + words + padding_)) return false;
     EXPECT_EQ(text[len], '\0');
-    volatile char last = text[len + StretchReader::kLineSlack - 1];  // readable (the sanitizers see)
+    volatile char last =
+        text[len + StretchReader::kLineSlack - 1];  // readable (the sanitizers see)
     (void)last;
     out.Push(offset);
     out.Push(len);
@@ -80,8 +81,9 @@ Reading ByStretches(Env& env, const char* path, int size, std::uint64_t from, st
                     int threads, std::size_t padding = 0) {
   Reading r;
   StretchReader in;
-  EXPECT_TRUE(in.Open(env, path, size, from, end,
-                      [padding] { return std::make_unique<Recorder>(padding); }, threads));
+  EXPECT_TRUE(in.Open(
+      env, path, size, from, end, [padding] { return std::make_unique<Recorder>(padding); },
+      threads));
   const StretchReader::Unit* units;
   std::size_t count;
   while (in.Next(&units, &count)) {
@@ -159,7 +161,8 @@ TEST(StretchReader, LineEndsAtTheStretchBoundariesAndLongLines) {
   TempDir dir;
   TestEnv env(dir.path());
   std::vector<std::string> texts;
-  const std::vector<std::string> ends = {"\r\n", "\n", "\r", "\r\r\n", std::string("\0\n", 2), "\x1a"};
+  const std::vector<std::string> ends = {"\r\n", "\n", "\r", "\r\r\n", std::string("\0\n", 2),
+                                         "\x1a"};
   for (const std::string& end : ends) {
     for (std::size_t before = 65533; before < 65539; ++before) {
       std::string text = std::string(before, 'x') + end;
@@ -198,8 +201,9 @@ TEST(StretchReader, FromAPieceUpToAnEnd) {
   ASSERT_GT(all.pieces.size(), 1000u);
   for (std::size_t a : {std::size_t{1}, all.pieces.size() / 3, all.pieces.size() - 2}) {
     const std::uint64_t from = all.pieces[a].offset;
-    for (std::uint64_t end : {all.pieces[a + 1].offset, all.pieces[all.pieces.size() / 2].offset + 5,
-                              from + 70000, std::uint64_t{UINT64_MAX}}) {
+    for (std::uint64_t end :
+         {all.pieces[a + 1].offset, all.pieces[all.pieces.size() / 2].offset + 5, from + 70000,
+          std::uint64_t{UINT64_MAX}}) {
       const Reading want = ByNextLine(env, "T.TXT", 180, from, end);
       for (int threads : {0, 3}) {
         ExpectSame(ByStretches(env, "T.TXT", 180, from, end, threads), want,
