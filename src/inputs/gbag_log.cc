@@ -396,56 +396,6 @@ bool FindPacketEcho(const RunState& rs, const char* name, std::size_t len, int* 
   return found == 1;
 }
 
-// Finding the echos of packet names while the log is read: the table does
-// not change order meanwhile, so each echo is searched once and its place
-// remembered, keyed by the characters 5, 6, 7, 10 and 11 of the name, which
-// are all the packet-name rule takes for the echo ID (not the dot or the
-// letter between them, which vary from packet to packet of one echo).
-class EchoFinder {
- public:
-  explicit EchoFinder(const RunState& rs) : rs_(rs) {
-    for (std::int16_t& p : pos_) p = kUnused;
-  }
-  // For a name of at least 12 characters.
-  bool Find(const char* name, int* pos) {
-    // Characters 4 to 11, with 4, 8 and 9 masked off.
-    static constexpr unsigned char kEchoChars[8] = {0, 0xff, 0xff, 0xff, 0, 0, 0xff, 0xff};
-    std::uint64_t mask;
-    std::memcpy(&mask, kEchoChars, sizeof mask);
-    std::uint64_t key;
-    std::memcpy(&key, name + 4, sizeof key);
-    key &= mask;
-    std::size_t at = (key * 0x9e3779b97f4a7c15ULL) >> (64 - kBits);
-    for (int probe = 0; probe < kProbes; ++probe, at = (at + 1) % kSlots) {
-      if (pos_[at] == kUnused) {
-        int found_at = 0;
-        keys_[at] = key;
-        pos_[at] =
-            static_cast<std::int16_t>(FindPacketEcho(rs_, name, 12, &found_at) ? found_at : kNone);
-      } else if (keys_[at] != key) {
-        continue;
-      }
-      *pos = pos_[at];
-      return pos_[at] >= 0;
-    }
-    // A crowded neighbourhood (a log of very many echos): searched, not kept.
-    return FindPacketEcho(rs_, name, 12, pos);
-  }
-
- private:
-  // Small enough to stay in the nearest cache beside the table: the keys and
-  // the places in two arrays (10 KB), for a few hundred echos.
-  static constexpr int kBits = 10;
-  static constexpr std::size_t kSlots = std::size_t{1} << kBits;
-  static constexpr int kProbes = 8;
-  static constexpr std::int16_t kUnused = -2;
-  static constexpr std::int16_t kNone = -1;
-  static_assert(kMaxRecords <= INT16_MAX);
-  const RunState& rs_;
-  std::uint64_t keys_[kSlots] = {};
-  std::int16_t pos_[kSlots] = {};  // kUnused, set by the constructor
-};
-
 // A receipt for the echo record `rec`, of a packet whose receipt day (the
 // characters 1 to 4 of its name) is `day`.
 void Receipt(Data& rec, const char (&day)[4]) {
@@ -572,12 +522,16 @@ constexpr std::int16_t kAsk = -3;
 constexpr Unit kShortWayMask = 0xff | Unit{0x8000} << 16;
 constexpr Unit kShortWay = kPacket << 1;
 
-// The echo places of packet names as a worker finds them: the search of
-// bSearch over a copy of the echo IDs (which do not change while the log is
-// read, but for record 0's), kept per key as EchoFinder keeps them.
-class SnapshotFinder {
+// The echo places of packet names as a worker finds them: bSearch's search
+// over a copy of the echo IDs, which do not change while the log is read,
+// but for record 0's (the stamp): a search that would look at record 0 is
+// left to the reader (kAsk). Each key is searched once and its place
+// remembered, the key being the characters 5, 6, 7, 10 and 11 of the name,
+// all that the packet-name rule takes for the echo ID (not the dot or the
+// letter between them, which vary from packet to packet of one echo).
+class EchoFinder {
  public:
-  explicit SnapshotFinder(const RunState& rs) {
+  explicit EchoFinder(const RunState& rs) {
     count_ = rs.s1 < kMaxRecords ? rs.s1 : kMaxRecords;
     for (int i = 0; i < count_; ++i) std::memcpy(ids_[i], rs.EchoData[i].EchoID, 8);
     for (std::int16_t& p : pos_) p = kUnused;
@@ -698,7 +652,7 @@ class LineWork : public StretchReader::Work {
   }
 
  private:
-  SnapshotFinder finder_;
+  EchoFinder finder_;
   DateReader dates_;
   TimeReader times_;
   bool have_ = false;  // date_ and time_ hold the last line's
@@ -804,8 +758,7 @@ class DayCounts {
 
 // The word of an examined line: a receipt, or the unpacking flag set or
 // cleared.
-void Examine(RunState& rs, Reading* r, EchoFinder& finder, DayCounts& counts, Unit unit,
-             std::uint64_t name_chars) {
+void Examine(RunState& rs, Reading* r, DayCounts& counts, Unit unit, std::uint64_t name_chars) {
   const auto word = static_cast<Word>(unit >> 1 & 3);
   if (word == kUnpack) {
     r->check = true;
@@ -819,7 +772,7 @@ void Examine(RunState& rs, Reading* r, EchoFinder& finder, DayCounts& counts, Un
       char name[13] = {'E'};
       std::memcpy(name + 1, &day, 4);
       std::memcpy(name + 4, &name_chars, 8);
-      if (!finder.Find(name, &at)) return;
+      if (!FindPacketEcho(rs, name, 12, &at)) return;
     } else if (at < 0) {
       return;
     }
@@ -838,7 +791,6 @@ bool ReadDays(RunState& rs, Env& env, StretchReader& in, Reading* r) {
   // Compare(time, stamp_time) >= 0 is time.OrderKey() >= this key; the
   // stamp's part is worked out once per day.
   std::uint64_t stamp_time_key = stamp_time.OrderKey();
-  EchoFinder finder(rs);  // for the names a worker could not place
   DayCounts counts(rs);
   Text8 date;
   Text8 time;
@@ -895,7 +847,7 @@ bool ReadDays(RunState& rs, Env& env, StretchReader& in, Reading* r) {
           r->fresh = false;
           r->moved = true;
         }
-        if (examined) Examine(rs, r, finder, counts, unit, name_chars);
+        if (examined) Examine(rs, r, counts, unit, name_chars);
         // A line of the same date after this one finds the stamp on this
         // day if it moved here, as this one left it otherwise.
         if (order > 0) order = 0;
