@@ -1,5 +1,6 @@
 #include "platform/stretch_reader.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,7 +27,11 @@ int StretchReader::DefaultThreads() {
   // One processor for the reader, the rest for workers; but two workers on
   // two processors, since the reader's share of the work is the smaller.
   // Beyond four the workers gain little and contend for memory.
-  const unsigned n = std::thread::hardware_concurrency();
+  // The processors this process may run on (fewer than the machine's under
+  // taskset or a container's CPU set).
+  unsigned n = std::thread::hardware_concurrency();
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
   if (n <= 1) return 0;
   if (n == 2) return 2;
   return n - 1 < 4 ? static_cast<int>(n - 1) : 4;

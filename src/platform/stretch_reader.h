@@ -92,8 +92,8 @@ class StretchReader {
   bool Failed() const { return failed_; }
   const std::string& Reason() const { return reason_; }
 
-  // The worker threads to use on this machine: none on one processor, two
-  // on two, else one fewer than its processors, at most 4.
+  // The worker threads to use: none on one processor (of those the process
+  // may run on), two on two, else one fewer than the processors, at most 4.
   static int DefaultThreads();
 
  private:
