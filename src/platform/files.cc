@@ -244,39 +244,10 @@ bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
     *text = long_line_.data();
     return CopyLine(long_line_.data(), size, len);
   }
-  if (ctrlz_) return false;
-  const std::size_t limit = static_cast<std::size_t>(size) - 1;
-  if (len_ - pos_ > limit + 1) {
-    // The common case, a piece that ends at a line end (CR LF or LF) or
-    // fills the room, with the byte after it in the buffer: found in one
-    // scan. Anything else (a zero byte, a lone CR, a Ctrl-Z, the end of the
-    // bytes at hand) is left to the general loop below.
-    char* piece = buf_ + pos_;
-    std::size_t n = FindSpecial(piece, limit);
-    std::size_t consumed = 0;
-    if (n == limit) {
-      consumed = n;
-    } else if (piece[n] == '\n') {
-      consumed = ++n;
-    } else if (piece[n] == '\r' && piece[n + 1] == '\n') {
-      piece[n] = '\n';
-      consumed = ++n + 1;
-    }
-    if (consumed != 0) {
-      const std::uint64_t start = Tell();
-      pos_ += consumed;
-      if (start >= seen_to_) seen_to_ = Tell();  // CountZeroLine, for a line without zeros
-      terminated_ = piece + n;
-      under_terminator_ = *terminated_;
-      *terminated_ = '\0';
-      *text = piece;
-      *len = n;
-      return n > 0 || size == 1;
-    }
-  }
-  if (pos_ >= len_ && !Fill()) return false;
+  if (ctrlz_ || (pos_ >= len_ && !Fill())) return false;
   // The piece is the n bytes at pos_; they stay in the buffer, since Fill
   // keeps what has not been consumed (and it has room for all of them).
+  const std::size_t limit = static_cast<std::size_t>(size) - 1;
   std::size_t n = 0;
   std::size_t consumed = 0;  // bytes of the file the piece takes up, once known
   bool has_zero = false;
