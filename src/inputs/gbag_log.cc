@@ -552,6 +552,7 @@ class EchoFinder {
     return Search(name);
   }
 
+ private:
   // Characters 4 to 11 of a name, with 4, 8 and 9 masked off: what the
   // packet-name rule takes for the echo ID.
   static std::uint64_t EchoKey(const char* name) {
@@ -563,7 +564,6 @@ class EchoFinder {
     return key & mask;
   }
 
- private:
   // bSearch's probes, on the copy; kAsk as soon as one would be record 0.
   std::int16_t Search(const char* name) const {
     char key[8];

@@ -24,6 +24,7 @@ constexpr std::size_t kWriteBuffer = 1 << 16;
 // The read buffer has this many bytes beyond kReadBuffer, so that a scan
 // may load a whole block at any byte of it.
 constexpr std::size_t kScanSlack = 16;
+static_assert(kScanSlack > kScanOverrun);
 
 // Copies the `n` bytes at `src` to `dst` in words of 8 bytes, so that the
 // caller's first reads of the line (a word at its start, say) are served

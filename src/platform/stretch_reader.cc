@@ -119,6 +119,9 @@ void StretchReader::Cut(Cutter& cutter, std::uint64_t start, bool exact, std::ui
     return;
   }
   if (out.units == nullptr) out.units.reset(new Unit[kUnits]);
+  // A scan near the window's last byte, and a piece's terminator and slack
+  // after it, stay inside the window's slack.
+  static_assert(kWindowSlack > kScanOverrun && kWindowSlack >= kLineSlack);
   if (cutter.window == nullptr) cutter.window.reset(new char[kWindow + kWindowSlack]);
   char* const buf = cutter.window.get();
   std::size_t pos = 0;
