@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 
@@ -9,30 +10,11 @@ namespace zep {
 
 namespace {
 
-// True when the first three characters of `text` are `key`, letter case
-// ignored. A shorter text does not match.
-bool HasKey(const char* text, const char* key) {
-  for (int i = 0; i < 3; ++i) {
-    if (text[i] == '\0' || UpperAsciiChar(text[i]) != UpperAsciiChar(key[i])) return false;
-  }
-  return true;
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// A directory ends in a backslash (an empty one gets one too).
-void EndWithBackslash(string80& dir) {
-  std::size_t len = TextLength(dir);
-  if (len == 0 || dir[len - 1] != '\\') AppendText(dir, "\\");
-}
-
 // The number a "/D:" value spells: leading white space, one sign, decimal
 // digits up to the first other character; no digits give 0. Held to the
 // 16-bit range of Days.
 int16_t DaysValue(const char* text) {
-  while (IsBlank(*text)) ++text;
+  while (IsWhite(*text)) ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
   long value = 0;
@@ -59,13 +41,8 @@ void ReportName(RunState& rs, string80& getfile, const char* name, pathbuf& fiel
 }  // namespace
 
 void GetGTpath(RunState& rs, Env& env) {
-  rs.charptr = env.GetEnv("GTPATH");
-  if (rs.charptr == nullptr) return;
-  // Room is kept for the closing backslash.
-  SetTextN(rs.gtpath, rs.charptr, kPathWidth - 2);
-  std::size_t len = TextLength(rs.gtpath);
-  if (len == 0 || rs.gtpath[len - 1] != '\\') AppendText(rs.gtpath, "\\");
-  UpperAscii(rs.gtpath);
+  const char* charptr = env.GetEnv("GTPATH");
+  if (charptr != nullptr) SetDirectory(rs.gtpath, charptr);
 }
 
 void SetFiles(RunState& rs, Env& env) {
@@ -82,35 +59,36 @@ void SetFiles(RunState& rs, Env& env) {
 }
 
 void GetGTcnf(RunState& rs, Env& env, const char* option, string80& getfile) {
-  FormatText(rs.gtfile, "%sGT.CNF", rs.gtpath);
-  env.Say("\r\nReading %s...", rs.gtfile);
-  if (!FileExists(env, rs.gtfile)) {
+  pathbuf path;
+  FormatText(path, "%sGT.CNF", rs.gtpath);
+  env.Say("\r\nReading %s...", path);
+  if (!FileExists(env, path)) {
     env.Say("\r\nCannot find file GT.cnf. Writing default ZEP.BBS");
     return;
   }
   FileReader in;
-  if (!in.Open(env, rs.gtfile)) {
-    env.Say("\r\nCannot read %s (%s): the default is kept", rs.gtfile, in.Reason().c_str());
+  if (!in.Open(env, path)) {
+    env.Say("\r\nCannot read %s (%s): the default is kept", path, in.Reason().c_str());
     return;
   }
   string80 getline;
   while (in.GetLine(getline, sizeof getline)) {
-    if (!HasKey(getline, option)) continue;
-    std::size_t word = 0;
-    while (getline[word] != '\0' && !IsBlank(getline[word])) ++word;
-    SetTextN(getfile, getline, word);
+    if (!StartsWithNoCase(getline, option)) continue;
+    const char* p = getline;
+    const std::string_view word = NextToken(&p);
+    SetTextN(getfile, word.data(), word.size());
     Strip(3, getfile);
-    SayZeroLines(env, in, rs.gtfile, "WARNING");
+    SayZeroLines(env, in, path, "WARNING");
     return;
   }
   if (in.Failed()) {
-    env.Say("\r\nCannot read %s (%s): the default is kept", rs.gtfile, in.Reason().c_str());
+    env.Say("\r\nCannot read %s (%s): the default is kept", path, in.Reason().c_str());
   }
-  SayZeroLines(env, in, rs.gtfile, "WARNING");
+  SayZeroLines(env, in, path, "WARNING");
 }
 
 void CheckOptions(RunState& rs, Env&, char* option) {
-  if (!HasKey(option, "/R:")) return;
+  if (!StartsWithNoCase(option, "/R:")) return;
   Strip(3, option);
   FormatText(rs.RoutFile, "%s%s", rs.gtpath, option);
   FormatText(rs.RoutInstFile, "%s%s", rs.gtpath, option);
@@ -120,19 +98,19 @@ void CheckOptions(RunState& rs, Env&, char* option) {
 void CheckOptions2(RunState& rs, Env& env, char* option) {
   string80 getfile;
   SetText(getfile, "NONE");
-  if (HasKey(option, "/I:")) {
+  if (StartsWithNoCase(option, "/I:")) {
     Strip(3, option);
     FormatText(rs.RoutInstFile, "%s%s", rs.gtpath, option);
   }
-  if (HasKey(option, "/M:")) {
+  if (StartsWithNoCase(option, "/M:")) {
     Strip(3, option);
     FormatText(rs.MessDistFile, "%s%s", rs.gtpath, option);
   }
-  if (HasKey(option, "/D:")) {
+  if (StartsWithNoCase(option, "/D:")) {
     Strip(3, option);
     rs.Days = DaysValue(option);
   }
-  if (HasKey(option, "/B:")) {
+  if (StartsWithNoCase(option, "/B:")) {
     Strip(3, option);
     GetGTcnf(rs, env, "DD=", getfile);
     if (std::strcmp(getfile, "NONE") != 0) {
@@ -140,17 +118,6 @@ void CheckOptions2(RunState& rs, Env& env, char* option) {
       FormatText(rs.ZEPfile, "%s%s", getfile, option);
     }
   }
-}
-
-void Strip(int Num, char* option) {
-  std::size_t len = std::strlen(option);
-  std::size_t n = Num < 0 ? 0 : static_cast<std::size_t>(Num);
-  if (n >= len) {
-    option[0] = '\0';
-  } else {
-    std::memmove(option, option + n, len - n + 1);
-  }
-  UpperAscii(option);
 }
 
 void CheckFileAccess(RunState& rs, Env& env) {

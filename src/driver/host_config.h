@@ -12,9 +12,8 @@
 
 namespace zep {
 
-// gtpath (and charptr) from the environment variable GTPATH: the value in
-// upper case (a to z), ending in a backslash. Without GTPATH, gtpath stays
-// empty and charptr null.
+// gtpath from the environment variable GTPATH: the value in upper case (a to
+// z), ending in a backslash. Without GTPATH, gtpath stays empty.
 void GetGTpath(RunState& rs, Env& env);
 
 // The three routing names become gtpath + "ROUTING.BBS"; ZEPfile and
@@ -40,11 +39,6 @@ void CheckOptions(RunState& rs, Env& env, char* option);
 // "/B:name" sets ZEPfile to the "DD=" directory of GT.CNF + NAME when there
 // is one. Other words are ignored.
 void CheckOptions2(RunState& rs, Env& env, char* option);
-
-// Removes the first `Num` characters of `option` in place and turns the rest
-// to upper case (a to z only). With `Num` at or past the end of the text the
-// text becomes empty.
-void Strip(int Num, char* option);
 
 // Tests the required input files (the routing file or its two section
 // files, ECHOLIST.BBS and GBAG.LOG in the host directory), reports each

@@ -1,4 +1,6 @@
-// The run state: everything that the phases of one run share.
+// The run state: what the phases of one run share, and only that. Whatever
+// a phase uses alone (its line buffers, the path of the file it opens) is
+// its own.
 //
 // One plain struct, zero at the start (`Days` 1). Phases read and write its
 // fields by name; a test builds a fresh one with `RunState{}` (it is large:
@@ -8,14 +10,10 @@
 
 #include <cstdint>
 
-#include "echotable/echo_record.h"
+#include "echotable/echo_table.h"
+#include "platform/files.h"
 
 namespace zep {
-
-// Paths are held wide enough for any path the platform can give (the
-// Linux PATH_MAX), so a long host directory works; a longer text is cut.
-constexpr std::size_t kPathWidth = 4096;
-using pathbuf = char[kPathWidth];
 
 constexpr int kRoutDatSize = 300;
 constexpr int kMessListSize = 300;  // MessDup, MessProb
@@ -38,17 +36,14 @@ struct DosDate {
 struct DosTime {
   uint8_t ti_min;
   uint8_t ti_hour;
-  uint8_t ti_hund;
-  uint8_t ti_sec;
 };
 
 struct RunState {
   // Counters and flags.
-  int16_t s1 = 0;          // records in use in EchoData, the stamp record included
   int16_t e1 = 0;          // RoutDat entries
   int16_t e2 = 0;          // MessDup entries
   int16_t e3 = 0;          // MessProb entries
-  int16_t e4 = 0;          // echo records with ConMessDist 0
+  int16_t e4 = 0;          // echo records with ConMessDist 0 (counted by ZEP.BBS)
   int16_t e5 = 0;          // RetEchoErrs entries
   int16_t e6 = 0;          // ChgEchoErrs1/2 entries
   int16_t e7 = 0;          // Ffileprob entries
@@ -66,13 +61,11 @@ struct RunState {
 
   // Paths and file names.
   pathbuf gtpath = {};  // host directory, upper case, ending in a backslash
-  pathbuf gtfile = {};  // scratch path of the phase at hand
   pathbuf RoutFile = {};
   pathbuf RoutInstFile = {};
   pathbuf MessDistFile = {};
   pathbuf ZEPfile = {};
   pathbuf ZEPErrFile = {};
-  const char* charptr = nullptr;  // the value of GTPATH, or none
 
   // Date and time of the run.
   DosDate date = {};
@@ -84,7 +77,7 @@ struct RunState {
   char min[3] = {};
 
   // The echo table: record 0 the last-run stamp, 1 to s1 - 1 the echos.
-  Data EchoData[kMaxRecords] = {};
+  EchoTable table;
 
   // Error lists.
   Data2 RoutDat[kRoutDatSize] = {};

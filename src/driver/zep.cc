@@ -2,7 +2,7 @@
 
 #include "driver/host_config.h"
 #include "echotable/data_file.h"
-#include "echotable/echo_sort.h"
+#include "echotable/echo_table.h"
 #include "inputs/echo_list.h"
 #include "inputs/gbag_log.h"
 #include "inputs/mailin.h"
@@ -24,8 +24,6 @@ void GetDateTime(RunState& rs, Env& env) {
   rs.date.da_day = static_cast<int8_t>(now.day);
   rs.time.ti_hour = static_cast<uint8_t>(now.hour);
   rs.time.ti_min = static_cast<uint8_t>(now.minute);
-  rs.time.ti_sec = static_cast<uint8_t>(now.second);
-  rs.time.ti_hund = static_cast<uint8_t>(now.hundredth);
   FormatText(rs.year, "%d", rs.date.da_year);
   FormatText(rs.month, "%d", rs.date.da_mon);
   FormatText(rs.day, "%d", rs.date.da_day);
@@ -46,7 +44,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args) {
   for (int i = 0; i < argc; ++i) CheckOptions(rs, env, args[i]);
   for (int i = 0; i < argc; ++i) CheckOptions2(rs, env, args[i]);
   env.Flush();
-  rs.s1 = 0;
+  rs.table.s1 = 0;
 
   // The gate: nothing has been written yet.
   if (env.GetEnv("GTPATH") == nullptr) {
@@ -59,19 +57,21 @@ int RunZep(RunState& rs, Env& env, int argc, char** args) {
   // One run at a time on a host directory: a second run waits here, before
   // it has read the table, so it never saves over the first run's update.
   RunLock lock;
-  FormatText(rs.gtfile, "%sZEP.LCK", rs.gtpath);
-  if (lock.Acquire(env, rs.gtfile,
+  pathbuf lock_path;
+  FormatText(lock_path, "%sZEP.LCK", rs.gtpath);
+  if (lock.Acquire(env, lock_path,
                    "\r\nAnother ZEP run is working on this host; waiting for it to finish...") ==
       RunLock::Result::kNoLock) {
-    env.Say("\r\nWARNING! Cannot lock %s (%s); going on without the lock.", rs.gtfile,
+    env.Say("\r\nWARNING! Cannot lock %s (%s); going on without the lock.", lock_path,
             lock.Reason().c_str());
   }
 
   // Loading.
-  FormatText(rs.gtfile, "%sZEP.DAT", rs.gtpath);
+  pathbuf table_path;
+  FormatText(table_path, "%sZEP.DAT", rs.gtpath);
   rs.initfile = 1;
-  if (FileExists(env, rs.gtfile)) {
-    switch (GetData(rs, env)) {
+  if (FileExists(env, table_path)) {
+    switch (GetData(rs.table, env, rs.gtpath)) {
       case LoadResult::kLoaded:
         rs.initfile = 0;
         break;
@@ -83,20 +83,20 @@ int RunZep(RunState& rs, Env& env, int argc, char** args) {
         return kExitStopped;
     }
   }
-  if (rs.initfile == 1) rs.s1 = 1;
+  if (rs.initfile == 1) rs.table.s1 = 1;
 
   // The phases.
   RoutInstCheck(rs, env);
   SetFalse(rs, env);
   DeleteOldEchos(rs, env);
-  sSort(rs);
+  sSort(rs.table);
   MessDistCheck(rs, env);
   EchoListCheck(rs, env);
   GetGbaginfo(rs, env);
   Getfiles(rs, env);
   ReportZepbbs(rs, env);
   ReportZepErr(rs, env);
-  SaveData(rs, env);
+  if (!SaveData(rs.table, env, rs.gtpath)) rs.WriteFault = 1;
   env.Flush();
   return rs.WriteFault != 0 ? kExitWriteFault : kExitOk;
 }

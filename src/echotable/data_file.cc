@@ -1,6 +1,6 @@
 #include "echotable/data_file.h"
 
-#include "echotable/echo_sort.h"
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 
@@ -22,14 +22,15 @@ int TerminateTexts(Data& d) {
 
 }  // namespace
 
-LoadResult GetData(RunState& rs, Env& env) {
+LoadResult GetData(EchoTable& table, Env& env, const char* gtpath) {
   env.Say("\r\nReading Data from ZEP.DAT...");
-  FormatText(rs.gtfile, "%sZEP.DAT", rs.gtpath);
-  rs.s1 = 0;
+  pathbuf path;
+  FormatText(path, "%sZEP.DAT", gtpath);
+  table.s1 = 0;
   FileReader in;
-  if (!FileExists(env, rs.gtfile)) return LoadResult::kNoRecord;
-  if (!in.Open(env, rs.gtfile)) {
-    env.Say("\r\nERROR! Cannot read %s (%s). ZEP Terminated.", rs.gtfile, in.Reason().c_str());
+  if (!FileExists(env, path)) return LoadResult::kNoRecord;
+  if (!in.Open(env, path)) {
+    env.Say("\r\nERROR! Cannot read %s (%s). ZEP Terminated.", path, in.Reason().c_str());
     return LoadResult::kUnreadable;
   }
   unsigned char bytes[kRecordSize];
@@ -39,64 +40,63 @@ LoadResult GetData(RunState& rs, Env& env) {
     std::size_t got = in.Read(bytes, kRecordSize);
     if (got < kRecordSize) break;
     if (count == kMaxRecords) {
-      env.Say("\r\nERROR! %s holds more than %d records. ZEP Terminated.", rs.gtfile, kMaxRecords);
+      env.Say("\r\nERROR! %s holds more than %d records. ZEP Terminated.", path, kMaxRecords);
       return LoadResult::kTooLarge;
     }
-    rs.EchoData[count] = DecodeRecord(bytes);
-    repaired += TerminateTexts(rs.EchoData[count]);
+    table.EchoData[count] = DecodeRecord(bytes);
+    repaired += TerminateTexts(table.EchoData[count]);
     ++count;
   }
   if (in.Failed()) {
-    env.Say("\r\nERROR! Cannot read %s (%s). ZEP Terminated.", rs.gtfile, in.Reason().c_str());
+    env.Say("\r\nERROR! Cannot read %s (%s). ZEP Terminated.", path, in.Reason().c_str());
     return LoadResult::kUnreadable;
   }
   if (count == 0) {
-    env.Say("\r\n%s holds no whole record; starting a new table.", rs.gtfile);
+    env.Say("\r\n%s holds no whole record; starting a new table.", path);
     return LoadResult::kNoRecord;
   }
   if (repaired > 0) {
     env.Say("\r\nWARNING! %d text fields of %s had no end; each was ended at its width.", repaired,
-            rs.gtfile);
+            path);
   }
   // Every table ZEP saves begins with the stamp, whose date is empty or
   // begins with a digit; saving over anything else would lose it.
-  const char first = rs.EchoData[0].EchoID[0];
+  const char first = table.StampDate()[0];
   if (first != '\0' && !(first >= '0' && first <= '9')) {
     env.Say(
         "\r\nERROR! %s does not begin with the last-run stamp: it is no ZEP table. ZEP "
         "Terminated.",
-        rs.gtfile);
+        path);
     return LoadResult::kNotATable;
   }
-  rs.s1 = static_cast<int16_t>(count);
-  for (int i = 1; i < rs.s1; ++i) rs.EchoData[i].RoutCheck = 0;
-  for (int i = 1; i + 1 < rs.s1; ++i) {
-    if (KeyCompare(rs.EchoData[i].EchoID, rs.EchoData[i + 1].EchoID) > 0) {
-      env.Say("\r\nWARNING! %s was not in order of echo ID; it is sorted.", rs.gtfile);
-      sSort(rs);
+  table.s1 = static_cast<int16_t>(count);
+  for (int i = 1; i < table.s1; ++i) table.EchoData[i].RoutCheck = 0;
+  for (int i = 1; i + 1 < table.s1; ++i) {
+    if (KeyCompare(table.EchoData[i].EchoID, table.EchoData[i + 1].EchoID) > 0) {
+      env.Say("\r\nWARNING! %s was not in order of echo ID; it is sorted.", path);
+      sSort(table);
       break;
     }
   }
   return LoadResult::kLoaded;
 }
 
-void SaveData(RunState& rs, Env& env) {
-  env.Say("\r\nSaving Data to %sZEP.DAT", rs.gtpath);
-  FormatText(rs.gtfile, "%sZEP.DAT", rs.gtpath);
+bool SaveData(const EchoTable& table, Env& env, const char* gtpath) {
+  env.Say("\r\nSaving Data to %sZEP.DAT", gtpath);
+  pathbuf path;
+  FormatText(path, "%sZEP.DAT", gtpath);
   FileWriter out;
-  if (out.Create(env, rs.gtfile, FileWriter::Mode::kBinary)) {
-    int n = rs.s1;
-    if (n > kMaxRecords) n = kMaxRecords;
+  if (out.Create(env, path, FileWriter::Mode::kBinary)) {
     unsigned char bytes[kRecordSize];
-    for (int i = 0; i < n; ++i) {
-      EncodeRecord(rs.EchoData[i], bytes);
+    for (int i = 0; i < table.InUse(); ++i) {
+      EncodeRecord(table.EchoData[i], bytes);
       out.Write(bytes, kRecordSize);
     }
-    if (out.Commit()) return;
+    if (out.Commit()) return true;
   }
-  env.Say("\r\nERROR! Cannot write %s (%s); the previous ZEP.DAT is kept.", rs.gtfile,
+  env.Say("\r\nERROR! Cannot write %s (%s); the previous ZEP.DAT is kept.", path,
           out.Reason().c_str());
-  rs.WriteFault = 1;
+  return false;
 }
 
 }  // namespace zep

@@ -2,7 +2,7 @@
 // sequence of 91-byte records (record 0 the last-run stamp).
 #pragma once
 
-#include "driver/run_state.h"
+#include "echotable/echo_table.h"
 #include "platform/env.h"
 
 namespace zep {
@@ -15,8 +15,8 @@ enum class LoadResult {
   kNotATable,   // record 0 is no last-run stamp: the run must not go on
 };
 
-// Loads gtpath + "ZEP.DAT" into EchoData from record 0 on and sets s1 to the
-// number of whole records read (a trailing part record is not counted);
+// Loads `gtpath` + "ZEP.DAT" into the table from record 0 on and sets s1 to
+// the number of whole records read (a trailing part record is not counted);
 // RoutCheck becomes 0 in records 1 to s1 - 1. A text field that has no
 // terminator inside its width gets one in its last byte, so that nothing
 // reads past a field. Echo records out of order of EchoID are sorted (and
@@ -24,12 +24,12 @@ enum class LoadResult {
 // record 0 is no last-run stamp (its date neither empty nor beginning with a
 // digit) is no table that ZEP wrote, and is left alone. Says on the console
 // what is wrong with a file that cannot be used; s1 is then 0.
-LoadResult GetData(RunState& rs, Env& env);
+LoadResult GetData(EchoTable& table, Env& env, const char* gtpath);
 
-// Writes records 0 to s1 - 1 to gtpath + "ZEP.DAT". The new table is written
-// beside the old one, flushed to disk and renamed over it, so the file is
-// always either the old table or the new one. A failure is said on the
-// console, sets WriteFault, and leaves the old file as it was.
-void SaveData(RunState& rs, Env& env);
+// Writes records 0 to s1 - 1 to `gtpath` + "ZEP.DAT". The new table is
+// written beside the old one, flushed to disk and renamed over it, so the
+// file is always either the old table or the new one. False on a failure,
+// which the console names; the old file is then left as it was.
+bool SaveData(const EchoTable& table, Env& env, const char* gtpath);
 
 }  // namespace zep

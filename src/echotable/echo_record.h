@@ -8,9 +8,7 @@ namespace zep {
 
 using string8 = char[8];
 using string15 = char[15];
-using string25 = char[25];
 using string80 = char[80];
-using string180 = char[180];
 
 constexpr int kMaxRecords = 300;  // the table, stamp record included
 constexpr std::size_t kRecordSize = 91;

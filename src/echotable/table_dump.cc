@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "echotable/echo_sort.h"
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "echotable/echo_sort.h"
 #include "inputs/packet_name.h"
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 
@@ -13,20 +13,12 @@ namespace {
 
 constexpr int kSeparators[] = {8, 37, 55, 63, 73};
 
-bool IsWhite(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // The next token of `*p` into `field`, cut at the field's width; `*p` moves
 // past it. An exhausted line gives an empty field.
 template <std::size_t N>
-void NextToken(const char** p, char (&field)[N]) {
-  const char* s = *p;
-  while (*s != '\0' && IsWhite(*s)) ++s;
-  const char* start = s;
-  while (*s != '\0' && !IsWhite(*s)) ++s;
-  SetTextN(field, start, static_cast<std::size_t>(s - start));
-  *p = s;
+void NextField(const char** p, char (&field)[N]) {
+  const std::string_view token = NextToken(p);
+  SetTextN(field, token.data(), token.size());
 }
 
 void UnderscoresToSpaces(char* text) {
@@ -39,27 +31,21 @@ bool IsTaken(const char* g) {
   return (g[0] == 'E' || g[0] == 'e') && g[1] != '\0' && g[2] != '\0' && g[3] == '/';
 }
 
-bool StartsNoCase(const char* text, const char* prefix) {
-  for (; *prefix != '\0'; ++text, ++prefix) {
-    if (UpperAsciiChar(*text) != *prefix) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void EchoListCheck(RunState& rs, Env& env) {
   rs.e5 = 0;
   rs.e6 = 0;
-  FormatText(rs.gtfile, "%sECHOLIST.BBS", rs.gtpath);
-  env.Say("\r\nReading %s for Echo Information...", rs.gtfile);
-  if (!FileExists(env, rs.gtfile)) {
+  pathbuf path;
+  FormatText(path, "%sECHOLIST.BBS", rs.gtpath);
+  env.Say("\r\nReading %s for Echo Information...", path);
+  if (!FileExists(env, path)) {
     env.Say("\r\nERROR! Cannot find Echolist.bbs");
     return;
   }
   FileReader in;
-  if (!in.Open(env, rs.gtfile)) {
-    env.Say("\r\nERROR! Cannot read %s (%s).", rs.gtfile, in.Reason().c_str());
+  if (!in.Open(env, path)) {
+    env.Say("\r\nERROR! Cannot read %s (%s).", path, in.Reason().c_str());
     return;
   }
   EchoListOverflow overflow;
@@ -70,10 +56,10 @@ void EchoListCheck(RunState& rs, Env& env) {
     EchoListCopy(rs, env, g, &overflow);
   }
   if (in.Failed()) {
-    env.Say("\r\nERROR! Reading %s stopped (%s); the lines after it were not read.", rs.gtfile,
+    env.Say("\r\nERROR! Reading %s stopped (%s); the lines after it were not read.", path,
             in.Reason().c_str());
   }
-  SayZeroLines(env, in, rs.gtfile, "WARNING");
+  SayZeroLines(env, in, path, "WARNING");
   if (overflow.retired > 0) {
     env.Say("\r\nERROR! More than %d RETIRED Echos: %d left out of the error report.", kEchoErrSize,
             overflow.retired);
@@ -101,11 +87,11 @@ void EchoListCopy(RunState& rs, Env& env, const char* g, EchoListOverflow* overf
   char d[8] = {};
   char e[10] = {};
   const char* p = g;
-  NextToken(&p, a);
-  NextToken(&p, b);
-  NextToken(&p, c);
-  NextToken(&p, d);
-  NextToken(&p, e);
+  NextField(&p, a);
+  NextField(&p, b);
+  NextField(&p, c);
+  NextField(&p, d);
+  NextField(&p, e);
   UnderscoresToSpaces(b);
   UnderscoresToSpaces(c);
   if (!IsTaken(a)) return;
@@ -114,9 +100,9 @@ void EchoListCopy(RunState& rs, Env& env, const char* g, EchoListOverflow* overf
   FormEchoID(key, a[1], a[2], a[4], a[5], a[6]);
   int pos = 0;
   int found = 0;
-  bSearch(rs, key, &pos, &found);
+  bSearch(rs.table, key, &pos, &found);
   if (found != 1) return;
-  Data& rec = rs.EchoData[pos];
+  Data& rec = rs.table.EchoData[pos];
   SetText(rec.EchoName, b);
   SetText(rec.sysop, c);
   SetText(rec.NetNode, d);
@@ -125,8 +111,8 @@ void EchoListCopy(RunState& rs, Env& env, const char* g, EchoListOverflow* overf
 
 void EchoListErrChecks(RunState& rs, Env& env, const char* a, const char* e, const int* pos,
                        EchoListOverflow* overflow) {
-  Data& rec = rs.EchoData[*pos];
-  if (StartsNoCase(e, "RET")) {
+  Data& rec = rs.table.EchoData[*pos];
+  if (StartsWithNoCase(e, "RET")) {
     SetText(rec.EchoDay, "RET ");
     if (rs.e5 < kEchoErrSize) {
       SetText(rs.RetEchoErrs[rs.e5], a);
@@ -152,7 +138,7 @@ void EchoListErrChecks(RunState& rs, Env& env, const char* a, const char* e, con
     }
     env.Say("\r\nERROR! %s listed as a RENUMBERED Echo, to %s.", a, renumbered);
   }
-  if (StartsNoCase(e, "DWN")) {
+  if (StartsWithNoCase(e, "DWN")) {
     SetText(rec.EchoDay, "DOWN");
     env.Say("\r\n%s listed as a DOWN Echo.", a);
   }

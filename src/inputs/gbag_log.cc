@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "echotable/echo_sort.h"
 #include "inputs/packet_name.h"
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 #include "platform/stretch_reader.h"
@@ -19,10 +19,6 @@ namespace {
 // The log may be hundreds of megabytes: the work per line is kept small.
 // Nothing is allocated, every line is looked at once per pass, and a line
 // that begins like the last dated line is known to carry its date.
-
-// White space: space, tab, line feed, vertical tab, form feed, carriage
-// return.
-inline bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The line filter: a space or "1", then a digit.
 inline bool IsConsidered(const char* g) {
@@ -392,7 +388,7 @@ bool FindPacketEcho(const RunState& rs, const char* name, std::size_t len, int* 
   char day[5];
   if (!ReadPacketName(name, len, key, day)) return false;
   int found = 0;
-  bSearch(rs, key, pos, &found);
+  bSearch(rs.table, key, pos, &found);
   return found == 1;
 }
 
@@ -532,8 +528,8 @@ constexpr Unit kShortWay = kPacket << 1;
 class EchoFinder {
  public:
   explicit EchoFinder(const RunState& rs) {
-    count_ = rs.s1 < kMaxRecords ? rs.s1 : kMaxRecords;
-    for (int i = 0; i < count_; ++i) std::memcpy(ids_[i], rs.EchoData[i].EchoID, 8);
+    count_ = rs.table.s1 < kMaxRecords ? rs.table.s1 : kMaxRecords;
+    for (int i = 0; i < count_; ++i) std::memcpy(ids_[i], rs.table.EchoData[i].EchoID, 8);
     for (std::int16_t& p : pos_) p = kUnused;
   }
   // For a name of at least 12 characters: its place, kNoEcho or kAsk.
@@ -672,7 +668,7 @@ struct Reading {
 // (written out here, not formatted: a long log closes tens of thousands of
 // days).
 void SayDayClose(const RunState& rs, Env& env) {
-  const Data& stamp = rs.EchoData[0];
+  const Data& stamp = rs.table.EchoData[0];
   char line[15 + sizeof stamp.Source + 1 + sizeof stamp.EchoID];
   std::size_t n = 0;
   const auto put = [&](const char* text, std::size_t len) {
@@ -693,14 +689,14 @@ void SayDayClose(const RunState& rs, Env& env) {
 class DayCounts {
  public:
   explicit DayCounts(const RunState& rs) {
-    n_ = rs.s1 < kMaxRecords ? rs.s1 : kMaxRecords;
+    n_ = rs.table.s1 < kMaxRecords ? rs.table.s1 : kMaxRecords;
     for (int i = 0; i < kMaxRecords; ++i) {
-      no_days_[i] = rs.EchoData[i].NoDays;
-      con_rec_[i] = rs.EchoData[i].ConRec;
+      no_days_[i] = rs.table.EchoData[i].NoDays;
+      con_rec_[i] = rs.table.EchoData[i].ConRec;
       keep_[i] = -1;
     }
     for (int i = 1; i < n_; ++i) {
-      if (rs.EchoData[i].Sponsor != 1) continue;
+      if (rs.table.EchoData[i].Sponsor != 1) continue;
       keep_[i] = 0;
       sponsored_[sponsored_count_++] = static_cast<std::int16_t>(i);
     }
@@ -708,8 +704,8 @@ class DayCounts {
 
   void Store(RunState& rs) const {
     for (int i = 0; i < kMaxRecords; ++i) {
-      rs.EchoData[i].NoDays = no_days_[i];
-      rs.EchoData[i].ConRec = con_rec_[i];
+      rs.table.EchoData[i].NoDays = no_days_[i];
+      rs.table.EchoData[i].ConRec = con_rec_[i];
     }
   }
 
@@ -722,14 +718,15 @@ class DayCounts {
       no_days_[i] = static_cast<std::int16_t>((con_rec_[i] == 1 ? 0 : raised) & keep_[i]);
       con_rec_[i] = 0;
     }
-    for (int k = 0; k < sponsored_count_; ++k) SetText(rs.EchoData[sponsored_[k]].EchoDay, " NA ");
+    for (int k = 0; k < sponsored_count_; ++k)
+      SetText(rs.table.EchoData[sponsored_[k]].EchoDay, " NA ");
   }
 
   // A receipt for record `pos` of a packet whose receipt day (characters 1
   // to 4 of its name) is `day`, as Receipt gives it; unbranched, since a log
   // gives first and further packets at random.
   void Receive(RunState& rs, int pos, std::uint32_t day) {
-    Data& rec = rs.EchoData[pos];
+    Data& rec = rs.table.EchoData[pos];
     const bool further = con_rec_[pos] != 0;
     const std::uint32_t keep = 0u - static_cast<std::uint32_t>(further);
     const auto pick = [keep](std::int16_t old, std::int16_t fresh) {
@@ -783,7 +780,7 @@ void Examine(RunState& rs, Reading* r, DayCounts& counts, Unit unit, std::uint64
 // Goes through the lines `in` gives, closing days and recording receipts.
 // False on a read error.
 bool ReadDays(RunState& rs, Env& env, StretchReader& in, Reading* r) {
-  Data& stamp = rs.EchoData[0];
+  Data& stamp = rs.table.EchoData[0];
   Text8 stamp_date;
   Text8 stamp_time;
   stamp_date.Set(stamp.EchoID);
@@ -859,16 +856,15 @@ bool ReadDays(RunState& rs, Env& env, StretchReader& in, Reading* r) {
   return !in.Failed();
 }
 
-void SayUnread(const RunState& rs, Env& env, const std::string& reason) {
-  env.Say("\r\nERROR! Cannot read %s (%s). Days and receipts not counted.", rs.gtfile,
-          reason.c_str());
+void SayUnread(Env& env, const char* path, const std::string& reason) {
+  env.Say("\r\nERROR! Cannot read %s (%s). Days and receipts not counted.", path, reason.c_str());
 }
 
 // Reads the log (GetGbaginfo below); the number of its lines that hold zero
 // bytes.
-int ReadLog(RunState& rs, Env& env) {
+int ReadLog(RunState& rs, Env& env, const char* path) {
   const RunDay run = RunDayOf(rs);
-  Data& stamp = rs.EchoData[0];
+  Data& stamp = rs.table.EchoData[0];
   Reading r;
   r.fresh = std::strcmp(stamp.EchoID, "00-00") == 0;
   std::uint64_t start = 0;
@@ -881,9 +877,9 @@ int ReadLog(RunState& rs, Env& env) {
     // earlier than the stamp.
     StretchReader in;
     if (!in.Open(
-            env, rs.gtfile, kGbagLine, 0, UINT64_MAX, [] { return std::make_unique<DateWork>(); },
+            env, path, kGbagLine, 0, UINT64_MAX, [] { return std::make_unique<DateWork>(); },
             StretchReader::DefaultThreads())) {
-      SayUnread(rs, env, in.Reason());
+      SayUnread(env, path, in.Reason());
       return 0;
     }
     LogShape shape;
@@ -892,7 +888,7 @@ int ReadLog(RunState& rs, Env& env) {
     const bool scanned = ScanYears(in, stamp_date, &shape);
     zero_lines = in.ZeroLines();
     if (!scanned) {
-      SayUnread(rs, env, in.Reason());
+      SayUnread(env, path, in.Reason());
       return zero_lines;
     }
     if (!shape.dates.dated()) return zero_lines;
@@ -915,13 +911,13 @@ int ReadLog(RunState& rs, Env& env) {
   // the lines read off on worker threads.
   StretchReader in;
   if (!in.Open(
-          env, rs.gtfile, kGbagLine, start, end, [&rs] { return std::make_unique<LineWork>(rs); },
+          env, path, kGbagLine, start, end, [&rs] { return std::make_unique<LineWork>(rs); },
           StretchReader::DefaultThreads())) {
-    SayUnread(rs, env, in.Reason());
+    SayUnread(env, path, in.Reason());
     return zero_lines;
   }
   if (!ReadDays(rs, env, in, &r)) {
-    env.Say("\r\nERROR! Reading %s stopped (%s); the lines after it were not read.", rs.gtfile,
+    env.Say("\r\nERROR! Reading %s stopped (%s); the lines after it were not read.", path,
             in.Reason().c_str());
   }
   // The lines of a second pass were all counted in the first.
@@ -937,10 +933,11 @@ int ReadLog(RunState& rs, Env& env) {
 }  // namespace
 
 void GetGbaginfo(RunState& rs, Env& env) {
-  FormatText(rs.gtfile, "%sGBAG.LOG", rs.gtpath);
-  env.Say("\r\nReading %s...", rs.gtfile);
+  pathbuf path;
+  FormatText(path, "%sGBAG.LOG", rs.gtpath);
+  env.Say("\r\nReading %s...", path);
   env.Flush();  // shown while a long log is read
-  SayZeroLines(env, ReadLog(rs, env), rs.gtfile, "WARNING");
+  SayZeroLines(env, ReadLog(rs, env, path), path, "WARNING");
 }
 
 void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]) {
@@ -963,18 +960,18 @@ void GbaglogData(RunState& rs, const char* c) {
   if (FindPacketEcho(rs, c, std::strlen(c), &pos)) {
     char day[4];
     std::memcpy(day, c + 1, 4);  // a name of at least 12 characters
-    Receipt(rs.EchoData[pos], day);
+    Receipt(rs.table.EchoData[pos], day);
   }
 }
 
 void EchoDayAdd(RunState& rs, Env& env) {
   SayDayClose(rs, env);
-  const int n = rs.s1 < kMaxRecords ? rs.s1 : kMaxRecords;
+  const int n = rs.table.s1 < kMaxRecords ? rs.table.s1 : kMaxRecords;
   // Each record on its own: the day's count, then the reset for the next day.
   // Which echos came in a day is as good as random: the new count is chosen
   // without a branch on it.
   for (int i = 1; i < n; ++i) {
-    Data& rec = rs.EchoData[i];
+    Data& rec = rs.table.EchoData[i];
     const std::int16_t days = rec.NoDays;
     const std::int16_t raised = days < INT16_MAX ? static_cast<std::int16_t>(days + 1) : days;
     rec.NoDays = rec.ConRec == 1 ? std::int16_t{0} : raised;

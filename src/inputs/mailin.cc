@@ -1,7 +1,7 @@
 #include "inputs/mailin.h"
 
-#include "echotable/echo_sort.h"
 #include "inputs/packet_name.h"
+#include "platform/ascii_text.h"
 #include "platform/dir_search.h"
 #include "platform/fixed_text.h"
 
@@ -36,9 +36,9 @@ void Getfilesbreakdown(RunState& rs, const char* f, int* left_out) {
   char j[5];
   int found = 0;
   int pos = 0;
-  if (ReadPacketName(f, key, j)) bSearch(rs, key, &pos, &found);
+  if (ReadPacketName(f, key, j)) bSearch(rs.table, key, &pos, &found);
   if (found == 1) {
-    Data& rec = rs.EchoData[pos];
+    Data& rec = rs.table.EchoData[pos];
     if (KeyCompare(j, rec.EchoDay) > 0) {
       rec.ConRec = 1;
       SetText(rec.EchoDay, j);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
 
 namespace zep {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/ascii_text.h"
 #include "platform/format.h"
 
 namespace zep {
@@ -21,16 +22,6 @@ void Env::Say(const char* fmt, ...) {
 
 namespace {
 
-bool EqualNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
-
 // The entry of `dir` that `name` stands for: the exact name when it exists,
 // else the first (in byte order) whose name matches without regard to case,
 // else `name` itself.
@@ -43,7 +34,7 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
   std::string best;
   bool found = false;
   while (struct dirent* e = readdir(d)) {
-    if (EqualNoCase(e->d_name, name.c_str()) && (!found || best > e->d_name)) {
+    if (KeyCompare(e->d_name, name.c_str()) == 0 && (!found || best > e->d_name)) {
       best = e->d_name;
       found = true;
     }
@@ -57,11 +48,9 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
 bool Env::MapPath(const char* path, std::string* out) {
   std::string base;
   const char* rest = path;
-  bool absolute = false;
   if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
       path[1] == ':') {
-    char drive = path[0];
-    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
+    const char drive = UpperAsciiChar(path[0]);
     char var[] = "ZEP_DRIVE_X";
     var[sizeof var - 2] = drive;
     const char* root = GetEnv(var);
@@ -75,14 +64,9 @@ bool Env::MapPath(const char* path, std::string* out) {
     base = root;
     if (base[0] != '/') base = StartDir() + "/" + base;
     rest = path + 2;
-    absolute = true;
-  } else if (path[0] == '/' || path[0] == '\\') {
-    absolute = true;
-  } else {
+  } else if (path[0] != '/' && path[0] != '\\') {
     base = StartDir();
   }
-  (void)absolute;
-
   // Split the rest into components at either separator.
   std::vector<std::string> parts;
   std::string cur;

@@ -19,8 +19,6 @@ struct DateTime {
   int day = 0;    // 1 to 31
   int hour = 0;
   int minute = 0;
-  int second = 0;
-  int hundredth = 0;
 };
 
 class Env {

@@ -21,41 +21,8 @@ namespace {
 constexpr std::size_t kReadBuffer = 1 << 16;
 constexpr std::size_t kWriteBuffer = 1 << 16;
 
-// The read buffer has this many bytes beyond kReadBuffer, so that a scan
-// may load a whole block at any byte of it.
-constexpr std::size_t kScanSlack = 16;
-static_assert(kScanSlack > kScanOverrun);
-
-// Copies the `n` bytes at `src` to `dst` in words of 8 bytes, so that the
-// caller's first reads of the line (a word at its start, say) are served
-// straight from the stores that wrote it; a copy by memcpy's overlapping
-// blocks makes such a read wait for them. The last word is merged into
-// what `dst` holds, so that no byte after the n changes, as fgets would
-// leave them. `room` is how many bytes `dst` has; `src` must have 7 bytes
-// to spare after the n.
-inline void CopyInWords(char* dst, const char* src, std::size_t n, std::size_t room) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, src + i, 8);
-    std::memcpy(dst + i, &w, 8);
-  }
-  const std::size_t rest = n - i;
-  if (rest == 0) return;
-  if (i + 8 <= room) {
-    // 0xff for each of the first `rest` bytes in memory order, whatever the
-    // byte order of words.
-    static constexpr unsigned char kTake[16] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
-    std::uint64_t w, old, take;
-    std::memcpy(&w, src + i, 8);
-    std::memcpy(&old, dst + i, 8);
-    std::memcpy(&take, kTake + 8 - rest, 8);
-    old = (w & take) | (old & ~take);
-    std::memcpy(dst + i, &old, 8);
-  } else {
-    for (; i < n; ++i) dst[i] = src[i];
-  }
-}
+// A scan may load a whole block at any byte of the read buffer.
+static_assert(FileReader::kLineSlack > kScanOverrun);
 
 std::string Describe(const char* what, int err) {
   return std::string(what) + ": " + std::strerror(err);
@@ -68,13 +35,6 @@ bool FileExists(Env& env, const char* path) {
   if (!env.MapPath(path, &real)) return false;
   struct stat st;
   return stat(real.c_str(), &st) == 0;
-}
-
-bool IsRegularFile(Env& env, const char* path) {
-  std::string real;
-  if (!env.MapPath(path, &real)) return false;
-  struct stat st;
-  return stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // ---------------------------------------------------------------- reading
@@ -108,14 +68,11 @@ bool FileReader::Open(Env& env, const char* path) {
   eof_ = false;
   ctrlz_ = false;
   zero_lines_ = 0;
-  seen_to_ = 0;
   reason_.clear();
   const int fd = OpenOrdinaryFile(env, path, &reason_, nullptr);
   if (fd < 0) return false;
   fd_ = fd;
-  buf_ = static_cast<char*>(std::calloc(1, kReadBuffer + kScanSlack));
-  if (buf_ == nullptr) {
-    reason_ = "out of memory";
+  if (!Reserve(kReadBuffer)) {
     Close();
     return false;
   }
@@ -130,7 +87,22 @@ void FileReader::Close() {
   fd_ = -1;
   std::free(buf_);
   buf_ = nullptr;
+  room_ = 0;
   pos_ = len_ = 0;
+}
+
+bool FileReader::Reserve(std::size_t room) {
+  if (room <= room_) return true;
+  char* grown = static_cast<char*>(std::realloc(buf_, room + kLineSlack));
+  if (grown == nullptr) {
+    failed_ = true;
+    reason_ = "out of memory";
+    return false;
+  }
+  std::memset(grown + room_, 0, room + kLineSlack - room_);
+  buf_ = grown;
+  room_ = room;
+  return true;
 }
 
 bool FileReader::Fill() {
@@ -142,8 +114,11 @@ bool FileReader::Fill() {
     offset_ += pos_;
     pos_ = 0;
   }
+  // A piece longer than the buffer (a caller's buffer of more than 64 KB)
+  // gets the room it needs.
+  if (len_ == room_ && !Reserve(2 * room_)) return false;
   for (;;) {
-    ssize_t n = read(fd_, buf_ + len_, kReadBuffer - len_);
+    ssize_t n = read(fd_, buf_ + len_, room_ - len_);
     if (n > 0) {
       len_ += static_cast<std::size_t>(n);
       return true;
@@ -160,94 +135,19 @@ bool FileReader::Fill() {
 }
 
 bool FileReader::GetLine(char* buf, int size) {
-  std::size_t out;
-  return CopyLine(buf, size, &out);
-}
-
-bool FileReader::CopyLine(char* buf, int size, std::size_t* length) {
-  RestoreTerminated();
-  if (fd_ < 0 || size <= 0 || failed_) return false;
-  if (size == 1) {
-    buf[0] = '\0';
-    *length = 0;
-    return !ctrlz_ && (pos_ < len_ || Fill());
-  }
-  const std::uint64_t start = Tell();
-  bool has_zero = false;
-  std::size_t out = 0;
-  const std::size_t limit = static_cast<std::size_t>(size) - 1;
-  while (out < limit && !ctrlz_) {
-    if (pos_ >= len_ && !Fill()) break;
-    // Plain bytes are copied in one go up to the first LF, CR, Ctrl-Z or
-    // zero byte (or the end of the room or of the bytes at hand).
-    const char* p = buf_ + pos_;
-    std::size_t span = len_ - pos_;
-    if (span > limit - out) span = limit - out;
-    const std::size_t n = FindSpecial(p, span);
-    CopyInWords(buf + out, p, n, static_cast<std::size_t>(size) - out);
-    out += n;
-    pos_ += n;
-    if (n == span) continue;
-    const char c = p[n];
-    if (c == '\0') {  // kept, as fgets keeps it, and counted
-      buf[out++] = '\0';
-      ++pos_;
-      has_zero = true;
-      continue;
-    }
-    if (c == '\n') {
-      buf[out++] = '\n';
-      ++pos_;
-      break;
-    }
-    if (c == '\x1a') {
-      ctrlz_ = true;
-      break;
-    }
-    // A CR: CR LF reads as LF. The next byte may lie beyond the buffer.
-    if (pos_ + 1 >= len_) {
-      Fill();
-      if (pos_ + 1 >= len_) {  // the file ends with a CR
-        if (failed_) break;
-        buf[out++] = '\r';
-        ++pos_;
-        continue;
-      }
-    }
-    if (buf_[pos_ + 1] == '\n') {
-      buf[out++] = '\n';
-      pos_ += 2;
-      break;
-    }
-    buf[out++] = '\r';
-    ++pos_;
-  }
-  if (failed_) return false;
-  buf[out] = '\0';
-  CountZeroLine(start, has_zero);
-  *length = out;
-  return out > 0;
-}
-
-void FileReader::CountZeroLine(std::uint64_t start, bool has_zero) {
-  // A line read again after a Seek back is not counted twice.
-  if (start < seen_to_) return;
-  if (has_zero) ++zero_lines_;
-  seen_to_ = Tell();
+  const char* text = nullptr;
+  std::size_t len = 0;
+  if (!NextLine(size, &text, &len)) return false;
+  std::memcpy(buf, text, len + 1);
+  return true;
 }
 
 bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
   RestoreTerminated();
   if (fd_ < 0 || size <= 0 || failed_) return false;
-  if (static_cast<std::size_t>(size) > kReadBuffer) {
-    // The piece and the byte after a CR might not fit in the buffer at once.
-    long_line_.resize(static_cast<std::size_t>(size) + kLineSlack);
-    *text = long_line_.data();
-    return CopyLine(long_line_.data(), size, len);
-  }
   if (ctrlz_ || (pos_ >= len_ && !Fill())) return false;
   // The piece is the n bytes at pos_; they stay in the buffer, since Fill
-  // keeps what has not been consumed (and it has room for all of them).
+  // keeps what has not been consumed.
   const std::size_t limit = static_cast<std::size_t>(size) - 1;
   std::size_t n = 0;
   std::size_t consumed = 0;  // bytes of the file the piece takes up, once known
@@ -281,9 +181,8 @@ bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
   if (failed_) return false;
   if (consumed == 0) consumed = n;
   char* piece = buf_ + pos_;
-  const std::uint64_t start = Tell();
   pos_ += consumed;
-  CountZeroLine(start, has_zero);
+  if (has_zero) ++zero_lines_;
   // Within the buffer's slack even after its last byte.
   terminated_ = piece + n;
   under_terminator_ = *terminated_;
@@ -291,21 +190,6 @@ bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
   *text = piece;
   *len = n;
   return n > 0 || size == 1;
-}
-
-bool FileReader::Seek(std::uint64_t offset) {
-  RestoreTerminated();
-  if (fd_ < 0 || failed_) return false;
-  if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    failed_ = true;
-    reason_ = Describe("seek error", errno);
-    return false;
-  }
-  offset_ = offset;
-  pos_ = len_ = 0;
-  eof_ = false;
-  ctrlz_ = false;
-  return true;
 }
 
 std::size_t FileReader::Read(void* dst, std::size_t n) {

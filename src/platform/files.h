@@ -12,12 +12,14 @@
 
 namespace zep {
 
+// Paths are held wide enough for any path the platform can give (the
+// Linux PATH_MAX), so a long host directory works; a longer text is cut.
+constexpr std::size_t kPathWidth = 4096;
+using pathbuf = char[kPathWidth];
+
 // True when something exists under `path` (a file or a directory); the file
 // is not opened.
 bool FileExists(Env& env, const char* path);
-
-// True when `path` names an ordinary file.
-bool IsRegularFile(Env& env, const char* path);
 
 // Opens an ordinary file for reading: its descriptor (and, when `size` is
 // given, its size), or -1 when it does not exist, is no ordinary file or
@@ -38,47 +40,43 @@ class FileReader {
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
-  // DOS text mode, filled exactly as fgets fills a buffer of `size` bytes:
-  // at most size - 1 characters, up to and including the first line end,
-  // then the terminating zero. CR LF reads as LF; a lone CR stays; a Ctrl-Z
-  // byte ends the file. False at the end of the file with nothing read, and
-  // after a read error (Failed() is then true).
-  bool GetLine(char* buf, int size);
+  // The DOS line cutter, which every text reader of the program uses. The
+  // pieces of DOS text mode, as fgets cuts them with a buffer of `size`
+  // bytes: at most size - 1 characters, up to and including the first line
+  // end. CR LF reads as LF; a lone CR stays; a Ctrl-Z byte ends the file.
+  // `*text` points at the piece and `*len` is its length (a zero byte inside
+  // it counts); text[len] is a zero byte. The text lies in the reader's own
+  // buffer (CR LF is rewritten there as LF), is valid until the next call on
+  // the reader, and may be read up to text + len + kLineSlack. False at the
+  // end of the file with nothing read, and after a read error (Failed() is
+  // then true).
+  bool NextLine(int size, const char** text, std::size_t* len);
 
-  // The bytes each line text handed out by NextLine may be read up to: its
-  // terminating zero and the kLineSlack - 1 bytes after it (of no meaning).
+  // The bytes each piece of NextLine may be read up to: its terminating
+  // zero and the kLineSlack - 1 bytes after it (of no meaning).
   static constexpr std::size_t kLineSlack = 16;
 
-  // The same pieces as GetLine(buf, size) gives, one after the other, but
-  // without copying: `*text` points at the piece, `*len` is its length
-  // (a zero byte inside it counts), and text[len] is a zero byte. The text
-  // lies in the reader's own buffer (CR LF is rewritten there as LF), is
-  // valid until the next call on the reader, and may be read up to
-  // text + len + kLineSlack. False where GetLine would be false.
-  bool NextLine(int size, const char** text, std::size_t* len);
+  // The same piece copied into `buf` of `size` bytes, exactly as fgets fills
+  // it: the characters and the terminating zero, no byte after it touched.
+  bool GetLine(char* buf, int size);
 
   // Binary: reads up to `n` bytes, fewer only at the end of the file or on
   // an error. Returns the number read.
   std::size_t Read(void* dst, std::size_t n);
 
-  // How many of the lines GetLine has given held a zero byte before their
-  // end (a text reader sees such a line only up to its first zero). A line
-  // read again after a Seek back is not counted again.
+  // How many of the pieces given so far held a zero byte before their end
+  // (a text reader sees such a line only up to its first zero).
   int ZeroLines() const { return zero_lines_; }
 
-  // The file offset of the next byte GetLine or Read would take.
+  // The file offset of the next byte NextLine or Read would take.
   std::uint64_t Tell() const { return offset_ + pos_; }
-  // Goes on reading from `offset` (one that Tell gave): a Ctrl-Z met before
-  // counts again only when it is reached again. False on an error (Failed()
-  // is then true).
-  bool Seek(std::uint64_t offset);
 
   bool Failed() const { return failed_; }
   const std::string& Reason() const { return reason_; }
 
  private:
-  bool Fill();  // more bytes into the buffer; false at the end or an error
-  bool CopyLine(char* buf, int size, std::size_t* length);  // GetLine, with the piece's length
+  bool Fill();                     // more bytes into the buffer; false at the end or an error
+  bool Reserve(std::size_t room);  // a buffer of `room` bytes and the slack
   // Puts back the byte that the last NextLine's terminator covers.
   void RestoreTerminated() {
     if (terminated_ != nullptr) *terminated_ = under_terminator_;
@@ -89,18 +87,15 @@ class FileReader {
   bool eof_ = false;    // no more bytes from the file
   bool ctrlz_ = false;  // a Ctrl-Z ended the text
   bool failed_ = false;
-  // Counts a line that began at file offset `start` and has just been read.
-  void CountZeroLine(std::uint64_t start, bool has_zero);
   int zero_lines_ = 0;
-  std::uint64_t seen_to_ = 0;  // file offset up to which lines were counted
   std::string reason_;
   char* buf_ = nullptr;
+  std::size_t room_ = 0;  // bytes of buf_, the slack not counted
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   std::uint64_t offset_ = 0;    // file offset of buf_[0]
   char* terminated_ = nullptr;  // where NextLine put its terminator, if anywhere
   char under_terminator_ = 0;   // the byte it covers
-  std::string long_line_;       // NextLine's pieces too long for buf_
 };
 
 // Says on the console, when `in` has read lines that hold zero bytes, how

@@ -69,15 +69,4 @@ std::size_t TextLength(const char (&src)[N]) {
   return strnlen(src, N);
 }
 
-// Turns the letters a to z of a text into upper case; nothing else changes.
-inline void UpperAscii(char* text) {
-  for (; *text != '\0'; ++text) {
-    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
-  }
-}
-
-inline char UpperAsciiChar(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace zep

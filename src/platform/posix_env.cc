@@ -1,7 +1,6 @@
 #include "platform/posix_env.h"
 
 #include <sys/ioctl.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,10 +46,8 @@ PosixEnv::~PosixEnv() { Finish(); }
 const char* PosixEnv::GetEnv(const char* name) { return std::getenv(name); }
 
 DateTime PosixEnv::Now() {
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
   struct tm tm;
-  time_t t = tv.tv_sec;
+  const time_t t = time(nullptr);
   localtime_r(&t, &tm);
   DateTime d;
   d.year = tm.tm_year + 1900;
@@ -58,8 +55,6 @@ DateTime PosixEnv::Now() {
   d.day = tm.tm_mday;
   d.hour = tm.tm_hour;
   d.minute = tm.tm_min;
-  d.second = tm.tm_sec;
-  d.hundredth = static_cast<int>(tv.tv_usec / 10000);
   return d;
 }
 

@@ -4,18 +4,18 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 #include "platform/env.h"
 #include "platform/files.h"
+#include "platform/fixed_text.h"
 
 namespace zep {
 
-// The length of a fixed text, never reading past its field (a field without
-// a terminator counts as full).
+// The length of a fixed text as printf's "%.*s" takes it, never reading
+// past its field (a field without a terminator counts as full).
 template <std::size_t N>
 int FieldLength(const char (&field)[N]) {
-  return static_cast<int>(strnlen(field, N));
+  return static_cast<int>(TextLength(field));
 }
 
 // A counter clamped to the entries its list can hold.

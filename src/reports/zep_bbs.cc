@@ -29,11 +29,11 @@ float NotReceivedPercent(int not_received, int total) {
 }
 
 void ReportZepbbs(RunState& rs, Env& env) {
-  const int s1 = ListCount(rs.s1, kMaxRecords);
+  const int s1 = rs.table.InUse();
 
   int missing_dist = 0;
   for (int i = 1; i < s1; ++i) {
-    if (rs.EchoData[i].ConMessDist == 0) ++missing_dist;
+    if (rs.table.EchoData[i].ConMessDist == 0) ++missing_dist;
   }
   rs.e4 = static_cast<int16_t>(missing_dist);
 
@@ -41,7 +41,7 @@ void ReportZepbbs(RunState& rs, Env& env) {
   int NoEchos = 0;
   int count = 0;
   for (int i = 1; i < s1; ++i) {
-    if (rs.EchoData[i].ConRec == 0) ++count;
+    if (rs.table.EchoData[i].ConRec == 0) ++count;
   }
 
   FileWriter out;
@@ -61,7 +61,7 @@ void ReportZepbbs(RunState& rs, Env& env) {
     out.Print("All Echos Received.\n");
   } else {
     for (int i = 1; i < s1; ++i) {
-      const Data& d = rs.EchoData[i];
+      const Data& d = rs.table.EchoData[i];
       if (d.NoDays > 0) ++NoEchos;
       if (d.NoDays >= rs.Days) WriteRow(out, d);
     }

@@ -35,9 +35,9 @@ void ZepErrRoutInst(const RunState& rs, FileWriter& out) {
   }
   if (rs.e4 != 0) {
     out.Print("\tEchos in Routing Instructions not in Message Distribution\n");
-    const int s1 = ListCount(rs.s1, kMaxRecords);
+    const int s1 = rs.table.InUse();
     for (int i = 1; i < s1; ++i) {
-      if (rs.EchoData[i].ConMessDist == 0) WriteEntry(out, rs.EchoData[i].EchoID);
+      if (rs.table.EchoData[i].ConMessDist == 0) WriteEntry(out, rs.table.EchoData[i].EchoID);
     }
   }
 }

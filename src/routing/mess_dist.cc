@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "echotable/echo_sort.h"
+#include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
 
 namespace zep {
@@ -73,9 +73,9 @@ void MessDistRoutCompare(RunState& rs, Env& env, const MessDistList& list) {
   for (int i = 0; i < list.count; ++i) {
     int pos = 0;
     int found = 0;
-    bSearch(rs, list.MessDist[i], &pos, &found);
+    bSearch(rs.table, list.MessDist[i], &pos, &found);
     if (found == 1) {
-      rs.EchoData[pos].ConMessDist = 1;
+      rs.table.EchoData[pos].ConMessDist = 1;
       continue;
     }
     env.Say("\r\nERROR! %s not in Routing Instructions of Routing.bbs", list.MessDist[i]);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "echotable/echo_sort.h"
+#include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
 #include "routing/rout_update.h"
 

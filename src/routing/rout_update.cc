@@ -1,6 +1,6 @@
 #include "routing/rout_update.h"
 
-#include "echotable/echo_sort.h"
+#include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
 
 namespace zep {
@@ -39,25 +39,14 @@ void RoutInstEchoUpdate(RunState& rs, Env& env, const RoutList& list) {
   for (int i = 0; i < list.count; ++i) {
     int pos = 0;
     int found = 0;
-    bSearch(rs, list.RoutInst[i], &pos, &found);
+    bSearch(rs.table, list.RoutInst[i], &pos, &found);
     if (found == 1) {
-      Data& rec = rs.EchoData[pos];
+      Data& rec = rs.table.EchoData[pos];
       SetText(rec.Source, list.Source[i]);
       rec.RoutCheck = 1;
       continue;
     }
-    if (rs.s1 >= kMaxRecords) {
-      if (!full_said) {
-        env.Say(
-            "\r\nERROR! The echo table is full (%d echos): %s and the new echos after it "
-            "are not added.",
-            kMaxRecords - 1, list.RoutInst[i]);
-        full_said = true;
-      }
-      continue;
-    }
-    Data& rec = rs.EchoData[rs.s1];
-    rec = Data{};
+    Data rec{};
     SetText(rec.EchoID, list.RoutInst[i]);
     SetText(rec.EchoDay, "None");
     SetText(rec.EchoName, "NONE                        ");
@@ -66,29 +55,20 @@ void RoutInstEchoUpdate(RunState& rs, Env& env, const RoutList& list) {
     SetText(rec.NetNode, "None");
     rec.Sponsor = list.Sponsor[i];
     rec.RoutCheck = 1;
-    ++rs.s1;
-    sSort(rs);
+    if (!rs.table.Add(rec) && !full_said) {
+      env.Say(
+          "\r\nERROR! The echo table is full (%d echos): %s and the new echos after it "
+          "are not added.",
+          kMaxRecords - 1, list.RoutInst[i]);
+      full_said = true;
+    }
   }
 }
 
 void SetFalse(RunState& rs, Env&) {
-  if (rs.initfile == 1) {
-    Data& stamp = rs.EchoData[0];
-    stamp.NoDays = 0;
-    SetText(stamp.EchoID, "00-00");
-    SetText(stamp.EchoDay, "0000");
-    SetText(stamp.EchoName, "0");
-    SetText(stamp.Source, "00:00");
-    SetText(stamp.sysop, "0");
-    SetText(stamp.NetNode, "0");
-    stamp.ConMessDist = 0;
-    stamp.ConRec = 0;
-    stamp.RecDup = 0;
-    stamp.Sponsor = 0;
-    stamp.RoutCheck = 0;
-  }
-  for (int i = 1; i < rs.s1 && i < kMaxRecords; ++i) {
-    Data& rec = rs.EchoData[i];
+  if (rs.initfile == 1) rs.table.NewStamp();
+  for (int i = 1; i < rs.table.InUse(); ++i) {
+    Data& rec = rs.table.EchoData[i];
     rec.ConMessDist = 0;
     rec.ConRec = 0;
     rec.RecDup = 0;
@@ -109,11 +89,9 @@ void DeleteOldEchos(RunState& rs, Env& env) {
     return;
   }
   int i = 1;
-  while (i < rs.s1) {
-    if (rs.EchoData[i].RoutCheck == 0) {
-      SetText(rs.EchoData[i].EchoID, "zzzzzzz");
-      sSort(rs);
-      --rs.s1;
+  while (i < rs.table.s1) {
+    if (rs.table.EchoData[i].RoutCheck == 0) {
+      rs.table.Drop(i);
     } else {
       ++i;
     }

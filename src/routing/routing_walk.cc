@@ -2,18 +2,13 @@
 
 #include <cstring>
 
-#include "driver/host_config.h"
-#include "echotable/echo_sort.h"
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 
 namespace zep {
 
 namespace {
-
-bool IsWhite(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // Reads the lines of an open file: comments skipped, include lines (only
 // when `include` is given) to `include`, every other line to `reader`.
@@ -77,18 +72,8 @@ WalkResult RoutingFileWalk(RunState& rs, Env& env, const char* path,
 }
 
 void LineToken(const char* line, int n, char (&token)[kRoutingLineSize]) {
-  token[0] = '\0';
-  const char* p = line;
-  for (int k = 1;; ++k) {
-    while (*p != '\0' && IsWhite(*p)) ++p;
-    if (*p == '\0') return;
-    const char* start = p;
-    while (*p != '\0' && !IsWhite(*p)) ++p;
-    if (k == n) {
-      SetTextN(token, start, static_cast<std::size_t>(p - start));
-      return;
-    }
-  }
+  const std::string_view t = Token(line, n);
+  SetTextN(token, t.data(), t.size());
 }
 
 void TokenPick(const char* token, const char* pattern, string8& out) {

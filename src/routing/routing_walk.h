@@ -36,9 +36,8 @@ enum class WalkResult {
 WalkResult RoutingFileWalk(RunState& rs, Env& env, const char* path,
                            const std::function<void(const char* line)>& reader);
 
-// Token `n` (counted from 1) of `line`: the n-th run of characters without
-// white space (blank, tab, line end, vertical tab, form feed), or an empty
-// text when the line has fewer tokens.
+// Token `n` (counted from 1) of `line` (platform/ascii_text.h), as a text
+// of its own.
 void LineToken(const char* line, int n, char (&token)[kRoutingLineSize]);
 
 // A text built from character positions of a token: each character of

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "echotable/table_dump.h"
-#include "platform/fixed_text.h"
+#include "platform/ascii_text.h"
+#include "platform/files.h"
 
 #ifndef ZEP_VERSION
 #define ZEP_VERSION "1.10"
@@ -93,10 +94,9 @@ bool FindOption(const std::string& word, Option* option, std::string* error) {
 // ZEP.DAT in the host directory, composed as zep composes it: GTPATH with
 // a closing backslash, in upper case, followed by the file name.
 std::string HostTablePath(const char* gtpath) {
-  std::string path = gtpath;
-  if (path.empty() || path.back() != '\\') path += '\\';
-  UpperAscii(path.data());
-  return path + "ZEP.DAT";
+  pathbuf dir;
+  SetDirectory(dir, gtpath);
+  return std::string(dir) + "ZEP.DAT";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
 #include "support/test_env.h"
 
@@ -68,13 +69,11 @@ TEST_F(Host, GtpathForms) {
     env.Set("GTPATH", c.value);
     GetGTpath(*state, env);
     EXPECT_STREQ(state->gtpath, c.gtpath);
-    EXPECT_STREQ(state->charptr, c.value);
   }
   auto state = FreshState();
   env.Unset("GTPATH");
   GetGTpath(*state, env);
   EXPECT_STREQ(state->gtpath, "");
-  EXPECT_EQ(state->charptr, nullptr);
 }
 
 TEST_F(Host, OverlongGtpathIsCutButStillEndsInABackslash) {

@@ -183,7 +183,7 @@ TEST_F(Hostile, EndlessLineInTheRoutingFileAndTheLog) {
   AppendEndlessLine(host.Gt("GBAG.LOG"), " 3-03 01:10 E0303001.A12 ", kEndless);
   EXPECT_EQ(Run(), kExitOk) << console.substr(0, 2000);
   EXPECT_TRUE(KeptEveryRecord());
-  EXPECT_EQ(rs->s1, shape.echos + 1);
+  EXPECT_EQ(rs->table.s1, shape.echos + 1);
   // Its pieces name E12/001 again and again, far more often than the
   // routing list holds.
   EXPECT_NE(console.find("E12/001 and the echos after it are left out."), std::string::npos);
@@ -198,7 +198,7 @@ TEST_F(Hostile, RoutingRange001To999) {
   EXPECT_EQ(Run(), kExitOk);
   // The list holds the 50 lines and the first 250 echos of the range; 200
   // of those are new to the table.
-  EXPECT_EQ(rs->s1, 251);
+  EXPECT_EQ(rs->table.s1, 251);
   EXPECT_TRUE(KeptEveryRecord());
   EXPECT_NE(console.find("The routing instructions name more than 300 echos: E12/251 and the "
                          "echos after it are left out."),
@@ -209,7 +209,7 @@ TEST_F(Hostile, RoutingRange001To999) {
     TestEnv env(host.root());
     host.SetUp(env);
     SetText(again->gtpath, "C:\\GT\\");
-    return GetData(*again, env);
+    return GetData(again->table, env, again->gtpath);
   }());
 }
 
@@ -222,7 +222,7 @@ TEST_F(Hostile, ThreeHundredAndThreeHundredAndOneRoutedEchos) {
     more.echos = echos;
     WriteFile(host.Gt("ROUTING.BBS"), testing::RoutingText(more));
     EXPECT_EQ(Run(), kExitOk);
-    EXPECT_EQ(rs->s1, kMaxRecords);
+    EXPECT_EQ(rs->table.s1, kMaxRecords);
     EXPECT_TRUE(KeptEveryRecord());
     EXPECT_NE(console.find("The echo table is full (299 echos): E12/300 and the new echos after "
                            "it are not added."),
@@ -327,7 +327,7 @@ TEST_F(Hostile, HundredThousandEntriesInMailin) {
     EXPECT_TRUE(garbage.size() == 12 && garbage.substr(8) != ".A12") << garbage;
   }
   // Every echo of the table has its mail file counted as received.
-  for (int i = 1; i < rs->s1; ++i) EXPECT_STREQ(rs->EchoData[i].EchoDay, "0309");
+  for (int i = 1; i < rs->table.s1; ++i) EXPECT_STREQ(rs->table.EchoData[i].EchoDay, "0309");
   EXPECT_EQ(Count(ReadFile(host.Gt("ZEPERR.LOG")), ".A99\r\n"), 300u);
   EXPECT_NE(console.find("garbage F files"), std::string::npos) << console.substr(0, 3000);
 }

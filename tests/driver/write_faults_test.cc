@@ -41,7 +41,7 @@ int LoadedRecords(const std::string& image) {
   WriteFile(dir / "ZEP.DAT", image);
   testing::TestEnv env(dir.path());
   auto rs = testing::FreshState();
-  return GetData(*rs, env) == LoadResult::kLoaded ? rs->s1 : -1;
+  return GetData(rs->table, env, rs->gtpath) == LoadResult::kLoaded ? rs->table.s1 : -1;
 }
 
 ProgramResult RunOn(const TestHost& host, const std::string& out_dir, long long limit = -1) {

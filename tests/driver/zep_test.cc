@@ -30,7 +30,7 @@ int RunOnce(RunState& rs, TestEnv& env, std::vector<std::string> words = {}) {
 TEST(GetDateTime, StampStrings) {
   TempDir dir;
   TestEnv env(dir.path());
-  env.clock = {1990, 3, 7, 9, 5, 30, 12};
+  env.clock = {1990, 3, 7, 9, 5};
   auto rs = FreshState();
   GetDateTime(*rs, env);
   EXPECT_STREQ(rs->year, "1990");
@@ -43,10 +43,10 @@ TEST(GetDateTime, StampStrings) {
 TEST(RunState, StartsEmptyWithDaysOne) {
   auto rs = FreshState();
   EXPECT_EQ(rs->Days, 1);
-  EXPECT_EQ(rs->s1, 0);
+  EXPECT_EQ(rs->table.s1, 0);
   EXPECT_EQ(rs->e1 + rs->e2 + rs->e3 + rs->e4 + rs->e5 + rs->e6 + rs->e7, 0);
   EXPECT_STREQ(rs->gtpath, "");
-  EXPECT_EQ(int{rs->EchoData[299].NoDays}, 0);
+  EXPECT_EQ(int{rs->table.EchoData[299].NoDays}, 0);
   EXPECT_EQ(sizeof rs->MessDup[0], 8u);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "platform/fixed_text.h"
 #include "support/test_env.h"
@@ -10,7 +11,6 @@
 namespace zep {
 namespace {
 
-using testing::FreshState;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::TestEnv;
@@ -39,30 +39,34 @@ std::string Records(int n) {
   return file;
 }
 
+// The table is large: each test keeps it on the heap.
+std::unique_ptr<EchoTable> FreshTable() { return std::make_unique<EchoTable>(); }
+
+// ZEP.DAT in the directory the test runs in (an empty host directory).
 struct DataFileTest : ::testing::Test {
   TempDir dir;
   TestEnv env{dir.path()};
-  std::unique_ptr<RunState> rs = FreshState();
+  std::unique_ptr<EchoTable> table = FreshTable();
 };
 
 TEST_F(DataFileTest, LoadCountsWholeRecordsAndClearsRoutCheck) {
   for (int extra : {0, 40}) {
     WriteFile(dir / "ZEP.DAT", Records(5) + std::string(static_cast<std::size_t>(extra), 'z'));
-    rs = FreshState();
-    ASSERT_EQ(GetData(*rs, env), LoadResult::kLoaded);
-    EXPECT_EQ(rs->s1, 5);
-    EXPECT_EQ(int{rs->EchoData[0].RoutCheck}, 1);  // the stamp keeps its flags
-    for (int i = 1; i < 5; ++i) EXPECT_EQ(int{rs->EchoData[i].RoutCheck}, 0);
-    EXPECT_STREQ(rs->EchoData[4].EchoID, "E12/004");
-    EXPECT_EQ(int{rs->EchoData[4].NoDays}, 12);
+    table = FreshTable();
+    ASSERT_EQ(GetData(*table, env, ""), LoadResult::kLoaded);
+    EXPECT_EQ(table->s1, 5);
+    EXPECT_EQ(int{table->EchoData[0].RoutCheck}, 1);  // the stamp keeps its flags
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(int{table->EchoData[i].RoutCheck}, 0);
+    EXPECT_STREQ(table->EchoData[4].EchoID, "E12/004");
+    EXPECT_EQ(int{table->EchoData[4].NoDays}, 12);
   }
 }
 
 TEST_F(DataFileTest, SaveAfterLoadGivesTheSameBytesButRoutCheck) {
   std::string original = Records(5);
   WriteFile(dir / "ZEP.DAT", original);
-  ASSERT_EQ(GetData(*rs, env), LoadResult::kLoaded);
-  SaveData(*rs, env);
+  ASSERT_EQ(GetData(*table, env, ""), LoadResult::kLoaded);
+  EXPECT_TRUE(SaveData(*table, env, ""));
   std::string saved = ReadFile(dir / "ZEP.DAT");
   ASSERT_EQ(saved.size(), original.size());
   for (int i = 1; i < 5; ++i) {
@@ -70,36 +74,35 @@ TEST_F(DataFileTest, SaveAfterLoadGivesTheSameBytesButRoutCheck) {
     original[static_cast<std::size_t>(i) * kRecordSize + 90] = 0;
   }
   EXPECT_EQ(saved, original);
-  EXPECT_EQ(rs->WriteFault, 0);
 }
 
 TEST_F(DataFileTest, FilesWithoutAWholeRecordCountAsMissing) {
   for (std::size_t size : {0, 40, 90}) {
     WriteFile(dir / "ZEP.DAT", std::string(size, 'x'));
-    rs = FreshState();
+    table = FreshTable();
     env.console.clear();
-    EXPECT_EQ(GetData(*rs, env), LoadResult::kNoRecord);
-    EXPECT_EQ(rs->s1, 0);
+    EXPECT_EQ(GetData(*table, env, ""), LoadResult::kNoRecord);
+    EXPECT_EQ(table->s1, 0);
     EXPECT_NE(env.console.find("holds no whole record"), std::string::npos);
   }
 }
 
 TEST_F(DataFileTest, MoreThanTheTableHoldsStopsTheRun) {
   WriteFile(dir / "ZEP.DAT", Records(301));
-  EXPECT_EQ(GetData(*rs, env), LoadResult::kTooLarge);
+  EXPECT_EQ(GetData(*table, env, ""), LoadResult::kTooLarge);
   EXPECT_NE(env.console.find("more than 300 records"), std::string::npos);
   WriteFile(dir / "ZEP.DAT", Records(300));
-  rs = FreshState();
-  EXPECT_EQ(GetData(*rs, env), LoadResult::kLoaded);
-  EXPECT_EQ(rs->s1, 300);
+  table = FreshTable();
+  EXPECT_EQ(GetData(*table, env, ""), LoadResult::kLoaded);
+  EXPECT_EQ(table->s1, 300);
 }
 
 TEST_F(DataFileTest, UnterminatedTextsAreEndedAtTheirWidth) {
   std::string file = Records(2);
   std::memset(&file[kRecordSize + 2], 'E', 8);  // EchoID of record 1, no zero
   WriteFile(dir / "ZEP.DAT", file);
-  ASSERT_EQ(GetData(*rs, env), LoadResult::kLoaded);
-  EXPECT_STREQ(rs->EchoData[1].EchoID, "EEEEEEE");
+  ASSERT_EQ(GetData(*table, env, ""), LoadResult::kLoaded);
+  EXPECT_STREQ(table->EchoData[1].EchoID, "EEEEEEE");
 }
 
 TEST_F(DataFileTest, FileThatDoesNotBeginWithTheStampIsLeftAlone) {
@@ -109,17 +112,17 @@ TEST_F(DataFileTest, FileThatDoesNotBeginWithTheStampIsLeftAlone) {
     std::memset(&file[2], 0, 8);
     std::memcpy(&file[2], date, std::strlen(date));
     WriteFile(dir / "ZEP.DAT", file);
-    rs = FreshState();
-    EXPECT_EQ(GetData(*rs, env), LoadResult::kLoaded) << date;
+    table = FreshTable();
+    EXPECT_EQ(GetData(*table, env, ""), LoadResult::kLoaded) << date;
   }
   for (const char* date : {"E12/001", "zzzzzzz", "\xff"}) {
     std::string file = Records(3);
     std::memcpy(&file[2], date, std::strlen(date));
     WriteFile(dir / "ZEP.DAT", file);
-    rs = FreshState();
+    table = FreshTable();
     env.console.clear();
-    EXPECT_EQ(GetData(*rs, env), LoadResult::kNotATable) << date;
-    EXPECT_EQ(rs->s1, 0);
+    EXPECT_EQ(GetData(*table, env, ""), LoadResult::kNotATable) << date;
+    EXPECT_EQ(table->s1, 0);
     EXPECT_NE(env.console.find("ZEP.DAT does not begin with the last-run stamp: it is no ZEP "
                                "table. ZEP Terminated."),
               std::string::npos);
@@ -131,25 +134,23 @@ TEST_F(DataFileTest, TableOutOfOrderIsSortedSoThatLookupsFindEveryRecord) {
   file.replace(kRecordSize, kRecordSize, Records(4).substr(3 * kRecordSize, kRecordSize));
   file.replace(3 * kRecordSize, kRecordSize, Records(2).substr(kRecordSize, kRecordSize));
   WriteFile(dir / "ZEP.DAT", file);  // E12/003, E12/002, E12/001
-  ASSERT_EQ(GetData(*rs, env), LoadResult::kLoaded);
-  EXPECT_STREQ(rs->EchoData[1].EchoID, "E12/001");
-  EXPECT_STREQ(rs->EchoData[3].EchoID, "E12/003");
-  EXPECT_EQ(int{rs->EchoData[1].NoDays}, 3);  // whole records moved
+  ASSERT_EQ(GetData(*table, env, ""), LoadResult::kLoaded);
+  EXPECT_STREQ(table->EchoData[1].EchoID, "E12/001");
+  EXPECT_STREQ(table->EchoData[3].EchoID, "E12/003");
+  EXPECT_EQ(int{table->EchoData[1].NoDays}, 3);  // whole records moved
   EXPECT_NE(env.console.find("WARNING! ZEP.DAT was not in order of echo ID; it is sorted."),
             std::string::npos);
   env.console.clear();
   WriteFile(dir / "ZEP.DAT", Records(4));
-  rs = FreshState();
-  ASSERT_EQ(GetData(*rs, env), LoadResult::kLoaded);
+  table = FreshTable();
+  ASSERT_EQ(GetData(*table, env, ""), LoadResult::kLoaded);
   EXPECT_EQ(env.console.find("WARNING!"), std::string::npos);
 }
 
 TEST_F(DataFileTest, FailedSaveKeepsTheOldFile) {
   WriteFile(dir / "ZEP.DAT", Records(3));
-  SetText(rs->gtpath, "NODIR/");
-  rs->s1 = 1;
-  SaveData(*rs, env);
-  EXPECT_EQ(rs->WriteFault, 1);
+  table->s1 = 1;
+  EXPECT_FALSE(SaveData(*table, env, "NODIR/"));
   EXPECT_NE(env.console.find("ERROR! Cannot write NODIR/ZEP.DAT"), std::string::npos);
   EXPECT_EQ(ReadFile(dir / "ZEP.DAT"), Records(3));
 }

@@ -84,9 +84,9 @@ struct TableDumpTest : ::testing::Test {
   DumpTable SavedAndRead() {
     auto rs = FreshState();
     DumpTable sound = Sound();
-    for (const Data& d : sound.records) rs->EchoData[rs->s1++] = d;
+    for (const Data& d : sound.records) rs->table.EchoData[rs->table.s1++] = d;
     SetText(rs->gtpath, (dir.path() + "/").c_str());
-    SaveData(*rs, env);
+    SaveData(rs->table, env, rs->gtpath);
     EXPECT_EQ(rs->WriteFault, 0);
     DumpTable t;
     std::string reason;

@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (result) {
     case LoadResult::kLoaded:
       FUZZ_CHECK(whole >= 1 && whole <= static_cast<std::size_t>(kMaxRecords));
-      FUZZ_CHECK(static_cast<std::size_t>(rs->s1) == whole);
+      FUZZ_CHECK(static_cast<std::size_t>(rs->table.s1) == whole);
       break;
     case LoadResult::kNoRecord:
-      FUZZ_CHECK(whole == 0 && rs->s1 == 0);
+      FUZZ_CHECK(whole == 0 && rs->table.s1 == 0);
       FUZZ_CHECK(env->console.find("no whole record") != std::string::npos);
       break;
     case LoadResult::kTooLarge:
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(env->console.find("more than 300 records") != std::string::npos);
       break;
     case LoadResult::kNotATable:
-      FUZZ_CHECK(whole >= 1 && whole <= static_cast<std::size_t>(kMaxRecords) && rs->s1 == 0);
+      FUZZ_CHECK(whole >= 1 && whole <= static_cast<std::size_t>(kMaxRecords) && rs->table.s1 == 0);
       FUZZ_CHECK(data[2] != 0 && (data[2] < '0' || data[2] > '9'));
       FUZZ_CHECK(env->console.find("it is no ZEP table") != std::string::npos);
       break;
@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result != LoadResult::kLoaded) return 0;
   // Record for record as in the file, unless the load had to sort them.
   if (env->console.find("it is sorted") == std::string::npos) {
-    for (int i = 0; i < rs->s1; ++i) {
-      FUZZ_CHECK(SameAsFile(data + i * kRecordSize, rs->EchoData[i], i > 0));
+    for (int i = 0; i < rs->table.s1; ++i) {
+      FUZZ_CHECK(SameAsFile(data + i * kRecordSize, rs->table.EchoData[i], i > 0));
     }
   }
   CheckSorted(*rs);
@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto again = testing::FreshState();
   SetText(again->gtpath, "C:\\GT\\");
   FUZZ_CHECK(GetData(*again, *env) == LoadResult::kLoaded);
-  FUZZ_CHECK(again->s1 == rs->s1);
-  FUZZ_CHECK(std::memcmp(again->EchoData, rs->EchoData, sizeof(Data) * rs->s1) == 0);
+  FUZZ_CHECK(again->table.s1 == rs->table.s1);
+  FUZZ_CHECK(std::memcmp(again->table.EchoData, rs->table.EchoData, sizeof(Data) * rs->table.s1) ==
+             0);
   return 0;
 }

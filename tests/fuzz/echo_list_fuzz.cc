@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "echotable/echo_sort.h"
+#include "echotable/echo_table.h"
 #include "fuzz_host.h"
 #include "inputs/echo_list.h"
 #include "platform/fixed_text.h"
@@ -15,7 +15,7 @@ namespace zep::fuzz {
 namespace {
 
 void Echo(RunState& rs, const char* id, int16_t sponsor) {
-  Data& d = rs.EchoData[rs.s1++];
+  Data& d = rs.table.EchoData[rs.table.s1++];
   SetText(d.EchoID, id);
   SetText(d.EchoDay, "1130");
   SetText(d.EchoName, "NONE");
@@ -39,19 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto env = host.MakeEnv();
   auto rs = testing::FreshState();
   SetText(rs->gtpath, "C:\\GT\\");
-  SetText(rs->EchoData[0].EchoID, "11-30");
-  rs->s1 = 1;
+  SetText(rs->table.EchoData[0].EchoID, "11-30");
+  rs->table.s1 = 1;
   for (const char* id : {"E07/002", "E12/345", "E12/346", "E40/099", "E40/101"}) {
     Echo(*rs, id, id[2] == '7');
   }
   std::vector<std::string> ids;
-  for (int i = 0; i < rs->s1; ++i) ids.emplace_back(rs->EchoData[i].EchoID);
+  for (int i = 0; i < rs->table.s1; ++i) ids.emplace_back(rs->table.EchoData[i].EchoID);
 
   EchoListCheck(*rs, *env);
   CheckState(*rs);
-  FUZZ_CHECK(rs->s1 == static_cast<int16_t>(ids.size()));
-  for (int i = 0; i < rs->s1; ++i) {
-    const Data& d = rs->EchoData[i];
+  FUZZ_CHECK(rs->table.s1 == static_cast<int16_t>(ids.size()));
+  for (int i = 0; i < rs->table.s1; ++i) {
+    const Data& d = rs->table.EchoData[i];
     FUZZ_CHECK(ids[static_cast<std::size_t>(i)] == d.EchoID);
     if (i == 0) continue;
     std::string day = d.EchoDay;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "echotable/echo_sort.h"
+#include "echotable/echo_table.h"
 #include "platform/fixed_text.h"
 
 namespace zep::fuzz {
@@ -89,7 +89,7 @@ std::string ConfineConfig(std::string_view text) {
 }
 
 void CheckState(const RunState& rs) {
-  FUZZ_CHECK(rs.s1 >= 0 && rs.s1 <= kMaxRecords);
+  FUZZ_CHECK(rs.table.s1 >= 0 && rs.table.s1 <= kMaxRecords);
   FUZZ_CHECK(rs.e1 >= 0 && rs.e1 <= kRoutDatSize);
   FUZZ_CHECK(rs.e2 >= 0 && rs.e2 <= kMessListSize);
   FUZZ_CHECK(rs.e3 >= 0 && rs.e3 <= kMessListSize);
@@ -97,8 +97,8 @@ void CheckState(const RunState& rs) {
   FUZZ_CHECK(rs.e5 >= 0 && rs.e5 <= kEchoErrSize);
   FUZZ_CHECK(rs.e6 >= 0 && rs.e6 <= kEchoErrSize);
   FUZZ_CHECK(rs.e7 >= 0 && rs.e7 <= kFfileSize);
-  for (int i = 0; i < rs.s1; ++i) {
-    const Data& d = rs.EchoData[i];
+  for (int i = 0; i < rs.table.s1; ++i) {
+    const Data& d = rs.table.EchoData[i];
     FUZZ_CHECK(Ended(d.EchoID) && Ended(d.EchoDay) && Ended(d.EchoName));
     FUZZ_CHECK(Ended(d.Source) && Ended(d.sysop) && Ended(d.NetNode));
   }
@@ -118,14 +118,14 @@ void CheckState(const RunState& rs) {
 }
 
 void CheckSorted(const RunState& rs) {
-  for (int i = 1; i + 1 < rs.s1; ++i) {
-    FUZZ_CHECK(KeyCompare(rs.EchoData[i].EchoID, rs.EchoData[i + 1].EchoID) <= 0);
+  for (int i = 1; i + 1 < rs.table.s1; ++i) {
+    FUZZ_CHECK(KeyCompare(rs.table.EchoData[i].EchoID, rs.table.EchoData[i + 1].EchoID) <= 0);
   }
 }
 
 bool InTable(const RunState& rs, const char* id) {
   int pos = 0, found = 0;
-  bSearch(rs, id, &pos, &found);
+  bSearch(rs.table, id, &pos, &found);
   return found == 1;
 }
 

@@ -17,7 +17,7 @@ namespace zep::fuzz {
 namespace {
 
 void Echo(RunState& rs, const char* id, int16_t days, int16_t sponsor) {
-  Data& d = rs.EchoData[rs.s1++];
+  Data& d = rs.table.EchoData[rs.table.s1++];
   SetText(d.EchoID, id);
   SetText(d.EchoDay, sponsor ? " NA " : "1127");
   SetText(d.EchoName, "AN ECHO");
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto rs = testing::FreshState();
   SetText(rs->gtpath, "C:\\GT\\");
   SetText(rs->year, "1994");
-  Data& stamp = rs->EchoData[0];
+  Data& stamp = rs->table.EchoData[0];
   const bool fresh = size % 2 == 0;
   SetText(stamp.EchoID, fresh ? "00-00" : "11-30");
   SetText(stamp.Source, fresh ? "00:00" : "01:10");
@@ -56,26 +56,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetText(stamp.EchoName, "0");
   SetText(stamp.sysop, "0");
   SetText(stamp.NetNode, "0");
-  rs->s1 = 1;
+  rs->table.s1 = 1;
   Echo(*rs, "E07/002", 0, 1);
   Echo(*rs, "E12/345", 0, 0);
   Echo(*rs, "E40/101", 3, 0);
   Echo(*rs, "E99/999", 32000, 0);
   std::vector<std::string> ids;
   std::vector<int> before;
-  for (int i = 0; i < rs->s1; ++i) {
-    ids.emplace_back(rs->EchoData[i].EchoID);
-    before.push_back(rs->EchoData[i].NoDays);
+  for (int i = 0; i < rs->table.s1; ++i) {
+    ids.emplace_back(rs->table.EchoData[i].EchoID);
+    before.push_back(rs->table.EchoData[i].NoDays);
   }
 
   GetGbaginfo(*rs, *env);
   CheckState(*rs);
-  FUZZ_CHECK(rs->s1 == static_cast<int16_t>(ids.size()));
+  FUZZ_CHECK(rs->table.s1 == static_cast<int16_t>(ids.size()));
   const char first = stamp.EchoID[0];
   FUZZ_CHECK(first == '\0' || (first >= '0' && first <= '9'));
   const int closed = static_cast<int>(Count(env->console, "\r\nEchoDayAdd..."));
-  for (int i = 1; i < rs->s1; ++i) {
-    const Data& d = rs->EchoData[i];
+  for (int i = 1; i < rs->table.s1; ++i) {
+    const Data& d = rs->table.EchoData[i];
     const int was = before[static_cast<std::size_t>(i)];
     FUZZ_CHECK(ids[static_cast<std::size_t>(i)] == d.EchoID);
     FUZZ_CHECK(d.ConRec == 0 || d.ConRec == 1);

@@ -12,7 +12,7 @@
 // RoutDat holds every pair of entries for one echo, up to its capacity.
 #include <cstring>
 
-#include "echotable/echo_sort.h"
+#include "echotable/echo_table.h"
 #include "fuzz_host.h"
 #include "platform/fixed_text.h"
 #include "routing/mess_dist.h"
@@ -23,7 +23,7 @@ namespace zep::fuzz {
 namespace {
 
 void Echo(RunState& rs, const char* id, const char* source) {
-  Data& d = rs.EchoData[rs.s1++];
+  Data& d = rs.table.EchoData[rs.table.s1++];
   SetText(d.EchoID, id);
   SetText(d.EchoDay, "1130");
   SetText(d.EchoName, "AN ECHO");
@@ -37,8 +37,8 @@ void Table(RunState& rs) {
   SetText(rs.gtpath, "C:\\GT\\");
   SetText(rs.RoutInstFile, "C:\\GT\\ROUTING.BBS");
   SetText(rs.MessDistFile, "C:\\GT\\ROUTING.BBS");
-  SetText(rs.EchoData[0].EchoID, "11-30");
-  rs.s1 = 1;
+  SetText(rs.table.EchoData[0].EchoID, "11-30");
+  rs.table.s1 = 1;
   Echo(rs, "E07/002", "SPONSOR");
   Echo(rs, "E12/345", "123/456");
   Echo(rs, "E40/101", "222/333");
@@ -83,12 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RoutInstCheck(*rs, *env);
   SetFalse(*rs, *env);
   DeleteOldEchos(*rs, *env);
-  sSort(*rs);
+  sSort(rs->table);
   MessDistCheck(*rs, *env);
   CheckState(*rs);
   CheckSorted(*rs);
-  for (int i = 1; i + 1 < rs->s1; ++i) {
-    FUZZ_CHECK(KeyCompare(rs->EchoData[i].EchoID, rs->EchoData[i + 1].EchoID) != 0);
+  for (int i = 1; i + 1 < rs->table.s1; ++i) {
+    FUZZ_CHECK(KeyCompare(rs->table.EchoData[i].EchoID, rs->table.EchoData[i + 1].EchoID) != 0);
   }
 
   const bool whole = walk == WalkResult::kWhole && list->LeftOut[0] == '\0' && list->SectionSeen;
@@ -108,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < list->count; ++i) routed = routed || KeyCompare(list->RoutInst[i], id) == 0;
     FUZZ_CHECK(InTable(*rs, id) == (routed || !whole));
   }
-  for (int i = 1; i < rs->s1; ++i) FUZZ_CHECK(rs->EchoData[i].RoutCheck == 1 || !whole);
+  for (int i = 1; i < rs->table.s1; ++i) FUZZ_CHECK(rs->table.EchoData[i].RoutCheck == 1 || !whole);
   return 0;
 }

@@ -59,8 +59,8 @@ void MakeMailin(const FuzzHost& host, const std::string& part) {
 std::string Image(const RunState& rs) {
   std::string out;
   unsigned char bytes[kRecordSize];
-  for (int i = 0; i < rs.s1; ++i) {
-    EncodeRecord(rs.EchoData[i], bytes);
+  for (int i = 0; i < rs.table.s1; ++i) {
+    EncodeRecord(rs.table.EchoData[i], bytes);
     out.append(reinterpret_cast<const char*>(bytes), kRecordSize);
   }
   return out;
@@ -94,7 +94,7 @@ void CheckRun(const FuzzHost& host, int status, const RunState& rs, bool had_tab
     return;
   }
   CheckSorted(rs);
-  FUZZ_CHECK(rs.s1 >= 1);
+  FUZZ_CHECK(rs.table.s1 >= 1);
   if (status == kExitOk) {
     FUZZ_CHECK(has_table && after == Image(rs));
   } else {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "echotable/echo_sort.h"
+#include "echotable/echo_table.h"
 #include "platform/fixed_text.h"
 #include "support/test_env.h"
 
@@ -33,27 +33,27 @@ class EchoList : public ::testing::Test {
   EchoList() : env(dir.path()) {
     env.Set("ZEP_DRIVE_C", dir.path());
     SetText(rs->gtpath, "C:\\GT\\");
-    SetText(rs->EchoData[0].EchoID, "00-00");
-    rs->s1 = 1;
+    SetText(rs->table.EchoData[0].EchoID, "00-00");
+    rs->table.s1 = 1;
   }
 
   Data& Add(const char* id) {
-    Data& d = rs->EchoData[rs->s1++];
+    Data& d = rs->table.EchoData[rs->table.s1++];
     d = Data{};
     SetText(d.EchoID, id);
     SetText(d.EchoDay, "None");
     SetText(d.EchoName, "NONE");
     SetText(d.sysop, "SYSOP");
     SetText(d.NetNode, "None");
-    sSort(*rs);
+    sSort(rs->table);
     return d;
   }
 
   Data& Of(const char* id) {
     int pos = 0, found = 0;
-    bSearch(*rs, id, &pos, &found);
+    bSearch(rs->table, id, &pos, &found);
     EXPECT_EQ(found, 1) << id;
-    return rs->EchoData[pos];
+    return rs->table.EchoData[pos];
   }
 
   void Read(const std::vector<std::string>& lines) {
@@ -121,7 +121,7 @@ TEST_F(EchoList, StatusTable) {
     EXPECT_EQ(rs->e5, c.e5) << c.status;
     EXPECT_EQ(rs->e6, c.e6) << c.status;
     EXPECT_EQ(Said("DOWN Echo"), std::string(c.echo_day) == "DOWN") << c.status;
-    rs->s1 = 1;
+    rs->table.s1 = 1;
   }
   Data& e = Add("E12/345");
   Read({Line("E12/345", "A", "B", "1/1", "DWN")});

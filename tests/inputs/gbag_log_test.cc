@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "driver/zep.h"
-#include "echotable/echo_sort.h"
+#include "echotable/echo_table.h"
+#include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
 #include "support/test_env.h"
 
@@ -33,22 +34,22 @@ class Host {
     env.Set("ZEP_DRIVE_C", dir.path());
     SetText(rs->gtpath, "C:\\GT\\");
     Stamp("00-00", "00:00", "0000");
-    rs->s1 = 1;
+    rs->table.s1 = 1;
   }
 
   void Stamp(const char* date, const char* time, const char* year) {
-    SetText(rs->EchoData[0].EchoID, date);
-    SetText(rs->EchoData[0].Source, time);
-    SetText(rs->EchoData[0].EchoDay, year);
+    SetText(rs->table.EchoData[0].EchoID, date);
+    SetText(rs->table.EchoData[0].Source, time);
+    SetText(rs->table.EchoData[0].EchoDay, year);
   }
 
   void Add(const Echo& e) {
-    Data& d = rs->EchoData[rs->s1++];
+    Data& d = rs->table.EchoData[rs->table.s1++];
     SetText(d.EchoID, e.id);
     d.NoDays = e.no_days;
     SetText(d.EchoDay, e.day);
     d.Sponsor = e.sponsor;
-    sSort(*rs);
+    sSort(rs->table);
   }
 
   void Log(const std::vector<std::string>& lines) {
@@ -60,23 +61,24 @@ class Host {
   // One run on the given day: the per-run marks are cleared as the routing
   // update clears them, then the log is read.
   void Run(int year, int month, int day) {
-    env.clock = DateTime{year, month, day, 6, 0, 0, 0};
+    env.clock = DateTime{year, month, day, 6, 0};
     GetDateTime(*rs, env);
-    for (int i = 1; i < rs->s1; ++i) rs->EchoData[i].ConRec = rs->EchoData[i].RecDup = 0;
+    for (int i = 1; i < rs->table.s1; ++i)
+      rs->table.EchoData[i].ConRec = rs->table.EchoData[i].RecDup = 0;
     env.console.clear();
     GetGbaginfo(*rs, env);
   }
 
   const Data& Of(const char* id) const {
-    for (int i = 1; i < rs->s1; ++i) {
-      if (KeyCompare(rs->EchoData[i].EchoID, id) == 0) return rs->EchoData[i];
+    for (int i = 1; i < rs->table.s1; ++i) {
+      if (KeyCompare(rs->table.EchoData[i].EchoID, id) == 0) return rs->table.EchoData[i];
     }
     ADD_FAILURE() << "no record " << id;
-    return rs->EchoData[0];
+    return rs->table.EchoData[0];
   }
 
   std::string StampText() const {
-    const Data& s = rs->EchoData[0];
+    const Data& s = rs->table.EchoData[0];
     return std::string(s.EchoID) + " " + s.Source + " " + s.EchoDay;
   }
 
@@ -552,7 +554,7 @@ TEST(EchoDayAdd, RaisesTheUnreceivedClearsTheReceived) {
   EXPECT_EQ(h.Of("E07/002").NoDays, 0);
   EXPECT_STREQ(h.Of("E07/002").EchoDay, " NA ");
   EXPECT_EQ(h.Of("E50/500").NoDays, INT16_MAX);  // held, never wrapped
-  for (int i = 1; i < h.rs->s1; ++i) EXPECT_EQ(h.rs->EchoData[i].ConRec, 0);
+  for (int i = 1; i < h.rs->table.s1; ++i) EXPECT_EQ(h.rs->table.EchoData[i].ConRec, 0);
   EXPECT_EQ(h.StampText(), "11-30 01:10 1994");
 }
 
@@ -570,7 +572,7 @@ TEST(GbaglogData, ReceiptThenDuplicate) {
   EXPECT_STREQ(e.EchoDay, "1130");
   GbaglogData(*h.rs, "E1201999.A12");  // not in the table
   GbaglogData(*h.rs, "E1201345");      // too short
-  EXPECT_EQ(h.rs->s1, 2);
+  EXPECT_EQ(h.rs->table.s1, 2);
 }
 
 }  // namespace

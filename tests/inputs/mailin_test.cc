@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "echotable/echo_sort.h"
+#include "echotable/echo_table.h"
 #include "platform/fixed_text.h"
 #include "support/test_env.h"
 
@@ -24,26 +24,26 @@ class Mailin : public ::testing::Test {
   Mailin() : env(dir.path()) {
     env.Set("ZEP_DRIVE_C", dir.path());
     SetText(rs->gtpath, "C:\\GT\\");
-    SetText(rs->EchoData[0].EchoID, "12-01");
-    rs->s1 = 1;
+    SetText(rs->table.EchoData[0].EchoID, "12-01");
+    rs->table.s1 = 1;
     MakeDirs(dir / "MAILIN");
   }
 
   Data& Add(const char* id, const char* day, int16_t no_days = 3) {
-    Data& d = rs->EchoData[rs->s1++];
+    Data& d = rs->table.EchoData[rs->table.s1++];
     d = Data{};
     SetText(d.EchoID, id);
     SetText(d.EchoDay, day);
     d.NoDays = no_days;
-    sSort(*rs);
+    sSort(rs->table);
     return Of(id);
   }
 
   Data& Of(const char* id) {
     int pos = 0, found = 0;
-    bSearch(*rs, id, &pos, &found);
+    bSearch(rs->table, id, &pos, &found);
     EXPECT_EQ(found, 1) << id;
-    return rs->EchoData[pos];
+    return rs->table.EchoData[pos];
   }
 
   void File(const std::string& name) { WriteFile(dir / ("MAILIN/" + name), "mail"); }
@@ -81,7 +81,7 @@ TEST_F(Mailin, ReceiptOnlyWhenTheDayComparesHigher) {
       {"None", false}, {"RET ", false}, {"REN ", false}, {"DOWN", false},
   };
   for (const Case& c : cases) {
-    rs->s1 = 1;
+    rs->table.s1 = 1;
     Data& e = Add("E12/345", c.echo_day);
     File("F1202345.A12");
     Getfiles(*rs, env);

@@ -55,7 +55,7 @@ class TrackingRuns : public ::testing::Test {
     TestEnv env(drive / "start");
     env.Set("ZEP_DRIVE_C", drive.path());
     env.Set("GTPATH", "C:\\GT");
-    env.clock = DateTime{year, month, day, 6, 30, 0, 0};
+    env.clock = DateTime{year, month, day, 6, 30};
     auto rs = FreshState();
     EXPECT_EQ(RunZep(*rs, env, 0, nullptr), kExitOk) << env.console;
     console = env.console;

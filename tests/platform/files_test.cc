@@ -68,10 +68,6 @@ TEST(TextReading, CountsTheLinesThatHoldZeroBytes) {
   while (in.GetLine(buf, sizeof buf)) ++lines;
   EXPECT_EQ(lines, 4);
   EXPECT_EQ(in.ZeroLines(), 3);
-  ASSERT_TRUE(in.Seek(0));  // lines read again are not counted again
-  while (in.GetLine(buf, sizeof buf)) {
-  }
-  EXPECT_EQ(in.ZeroLines(), 3);
   ASSERT_TRUE(in.Open(env, "f.txt"));  // a new file starts from 0
   EXPECT_EQ(in.ZeroLines(), 0);
 }
@@ -99,35 +95,22 @@ TEST(TextReading, LineEndsAndCtrlZAtEveryPlaceOfALongLine) {
   }
 }
 
-TEST(TextReading, SeekGoesOnFromAToldPlace) {
+TEST(TextReading, TellSaysWhereTheNextPieceStarts) {
   TempDir dir;
   TestEnv env(dir.path());
   WriteFile(dir / "f.txt", "AB\r\nCDEFG\r\nH\x1aI\r\n");
   FileReader in;
   ASSERT_TRUE(in.Open(env, "f.txt"));
   char buf[4];
-  std::uint64_t marks[6];
-  std::vector<std::string> first;
-  for (int i = 0;; ++i) {
-    marks[i] = in.Tell();
+  std::vector<std::uint64_t> marks;
+  std::vector<std::string> pieces;
+  for (;;) {
+    marks.push_back(in.Tell());
     if (!in.GetLine(buf, sizeof buf)) break;
-    first.emplace_back(buf);
+    pieces.emplace_back(buf);
   }
-  EXPECT_EQ(first, (std::vector<std::string>{"AB\n", "CDE", "FG\n", "H"}));
-  EXPECT_EQ(marks[0], 0u);
-  EXPECT_EQ(marks[1], 4u);
-  EXPECT_EQ(marks[2], 7u);
-  EXPECT_EQ(marks[3], 11u);
-  // Back to the second piece of the second line: the same pieces follow, and
-  // the Ctrl-Z ends the file again.
-  ASSERT_TRUE(in.Seek(marks[2]));
-  std::vector<std::string> again;
-  while (in.GetLine(buf, sizeof buf)) again.emplace_back(buf);
-  EXPECT_EQ(again, (std::vector<std::string>{"FG\n", "H"}));
-  ASSERT_TRUE(in.Seek(0));
-  ASSERT_TRUE(in.GetLine(buf, sizeof buf));
-  EXPECT_STREQ(buf, "AB\n");
-  EXPECT_EQ(in.Tell(), 4u);
+  EXPECT_EQ(pieces, (std::vector<std::string>{"AB\n", "CDE", "FG\n", "H"}));
+  EXPECT_EQ(marks, (std::vector<std::uint64_t>{0, 4, 7, 11, 12}));
 }
 
 TEST(TextReading, CrLfAcrossTheReadBuffer) {
@@ -158,8 +141,9 @@ bool ModelGetLine(const std::string& text, std::size_t* pos, bool* ctrlz, char* 
       if (c == '\n') break;
     }
   }
+  if (out == 0) return false;  // fgets leaves the buffer as it was
   buf[out] = '\0';
-  return out > 0;
+  return true;
 }
 
 TEST(TextReading, EveryLineAndEveryBufferByteAsByteByByte) {
@@ -262,9 +246,8 @@ TEST(TextReading, NextLineGivesThePiecesOfGetLineInPlace) {
   }
 }
 
-TEST(TextReading, NextLineAfterSeekAndRead) {
-  // The terminator NextLine writes into its buffer must not show to Read or
-  // after a Seek.
+TEST(TextReading, NextLineTerminatorDoesNotShowToRead) {
+  // The terminator NextLine writes into its buffer must not show to Read.
   TempDir dir;
   TestEnv env(dir.path());
   WriteFile(dir / "f.txt", "AB\r\nCD\nEF");
@@ -277,14 +260,8 @@ TEST(TextReading, NextLineAfterSeekAndRead) {
   char raw[5] = {};
   EXPECT_EQ(in.Read(raw, 4), 4u);
   EXPECT_EQ(std::string(raw, 4), "CD\nE");
-  ASSERT_TRUE(in.Seek(4));
-  ASSERT_TRUE(in.NextLine(3, &text, &len));
-  EXPECT_EQ(std::string(text, len), "CD");
-  ASSERT_TRUE(in.Seek(4));
   ASSERT_TRUE(in.NextLine(80, &text, &len));
-  EXPECT_EQ(std::string(text, len), "CD\n");
-  ASSERT_TRUE(in.NextLine(80, &text, &len));
-  EXPECT_EQ(std::string(text, len), "EF");
+  EXPECT_EQ(std::string(text, len), "F");
   EXPECT_FALSE(in.NextLine(80, &text, &len));
 }
 
@@ -295,7 +272,6 @@ TEST(TextReading, DirectoryIsNoFile) {
   FileReader in;
   EXPECT_FALSE(in.Open(env, "D"));
   EXPECT_TRUE(FileExists(env, "D"));
-  EXPECT_FALSE(IsRegularFile(env, "D"));
 }
 
 TEST(TextWriting, LfStoredAsCrLfAndFileReplacedWhole) {

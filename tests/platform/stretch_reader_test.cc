@@ -109,15 +109,16 @@ Reading ByNextLine(Env& env, const char* path, int size, std::uint64_t from, std
   Reading r;
   FileReader in;
   EXPECT_TRUE(in.Open(env, path));
-  EXPECT_TRUE(in.Seek(from));
   const char* text;
   std::size_t len;
+  int before = 0;  // zero lines before `from`
   for (;;) {
     const std::uint64_t offset = in.Tell();
-    if (offset >= end || !in.NextLine(size, &text, &len)) break;
-    r.pieces.push_back(Piece{offset, std::string(text, len)});
+    if ((offset >= end && offset >= from) || !in.NextLine(size, &text, &len)) break;
+    if (offset < from) before = in.ZeroLines();
+    if (offset >= from) r.pieces.push_back(Piece{offset, std::string(text, len)});
   }
-  r.zero_lines = in.ZeroLines();
+  r.zero_lines = in.ZeroLines() - before;
   r.end = in.Tell();
   r.failed = in.Failed();
   return r;

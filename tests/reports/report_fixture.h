@@ -21,14 +21,14 @@ inline std::unique_ptr<RunState> ReportState(const std::string& dir) {
   SetText(rs->min, "05");
   SetText(rs->ZEPfile, (dir + "/ZEP.BBS").c_str());
   SetText(rs->ZEPErrFile, (dir + "/ZEPERR.LOG").c_str());
-  rs->s1 = 1;
+  rs->table.s1 = 1;
   return rs;
 }
 
 // Appends an echo record as a first run leaves it: received (ConRec 1) and
 // distributed (ConMessDist 1) unless the caller changes that.
 inline Data& AddEcho(RunState& rs, const char* id, int no_days = 0) {
-  Data& d = rs.EchoData[rs.s1++];
+  Data& d = rs.table.EchoData[rs.table.s1++];
   d = Data{};
   d.NoDays = static_cast<int16_t>(no_days);
   SetText(d.EchoID, id);

@@ -71,7 +71,7 @@ struct DistHost : RoutingHost {
   }
   std::vector<int> Marks() const {
     std::vector<int> out;
-    for (int i = 1; i < rs->s1; ++i) out.push_back(rs->EchoData[i].ConMessDist);
+    for (int i = 1; i < rs->table.s1; ++i) out.push_back(rs->table.EchoData[i].ConMessDist);
     return out;
   }
 };
@@ -86,7 +86,7 @@ TEST(MessDistCheck, MarksReportsDuplicatesAndUnroutedEchos) {
   ASSERT_EQ(h.rs->e3, 2);
   EXPECT_STREQ(h.rs->MessProb[0], "E77/001");
   EXPECT_STREQ(h.rs->MessProb[1], "E77/001");
-  EXPECT_EQ(h.rs->s1, 4);  // no record for an unrouted echo
+  EXPECT_EQ(h.rs->table.s1, 4);  // no record for an unrouted echo
   EXPECT_EQ(h.env.console,
             "\r\nChecking Message Distribution Section in C:\\GT\\ROUTING.BBS..."
             "\r\nChecking for Message Distribution Duplication..."
@@ -111,7 +111,7 @@ TEST(MessDistCheck, EmptySectionAndMissingFile) {
   MessDistCheck(*missing.rs, missing.env);
   EXPECT_EQ(missing.Said("\r\nERROR! Cannot read C:\\GT\\ROUTING.BBS ("), 1);
   EXPECT_EQ(missing.Said("Checking for Message Distribution Duplication"), 0);
-  EXPECT_EQ(missing.rs->EchoData[1].ConMessDist, 0);
+  EXPECT_EQ(missing.rs->table.EchoData[1].ConMessDist, 0);
 }
 
 TEST(MessDistCheck, IncludeFileIsReadByBothWalks) {

@@ -191,7 +191,7 @@ std::string RoutingFile(int echos, int first = 1) {
 TEST(RoutInstCheck, MessagesAndHandOverToTheUpdate) {
   RoutingHost h;
   h.rs->initfile = 1;
-  h.rs->s1 = 1;
+  h.rs->table.s1 = 1;
   h.Host("ROUTING.BBS", "ROUTING INSTRUCTIONS\nx E12/002 y 111/111\nx E12/001 y 111/111\nEND\n");
   RoutInstCheck(*h.rs, h.env);
   EXPECT_EQ(h.env.console,
@@ -211,7 +211,7 @@ TEST(RoutInstCheck, UnreadableFileKeepsEveryEcho) {
   EXPECT_EQ(h.Said("\r\nERROR! Cannot read C:\\GT\\ROUTING.BBS ("), 1) << h.env.console;
   EXPECT_EQ(h.Said("Checking for Duplication"), 0);  // no list: no check, no update
   EXPECT_EQ(h.rs->KeepEchos, 1);
-  EXPECT_EQ(h.rs->s1, 3);
+  EXPECT_EQ(h.rs->table.s1, 3);
 }
 
 TEST(RoutInstCheck, FileWithoutTheSectionKeepsEveryEcho) {
@@ -241,7 +241,7 @@ TEST(RoutInstCheck, UnreadableIncludeKeepsEveryEcho) {
   h.Host("ROUTING.BBS", "ROUTING INSTRUCTIONS\nx E12/001 y 555/555\n$more.rte\nEND\n");
   RoutInstCheck(*h.rs, h.env);
   EXPECT_EQ(h.rs->KeepEchos, 1);
-  EXPECT_STREQ(h.rs->EchoData[1].Source, "555/555");  // what was read is still used
+  EXPECT_STREQ(h.rs->table.EchoData[1].Source, "555/555");  // what was read is still used
 }
 
 TEST(RoutInstCheck, OverCapacity) {

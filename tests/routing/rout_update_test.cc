@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "echotable/echo_sort.h"
+#include "echotable/echo_table.h"
 #include "routing/routing_host.h"
 
 namespace zep {
@@ -38,7 +38,7 @@ void Route(RoutingHost& h, const RoutList& list) {
   RoutInstEchoUpdate(*h.rs, h.env, list);
   SetFalse(*h.rs, h.env);
   DeleteOldEchos(*h.rs, h.env);
-  sSort(*h.rs);
+  sSort(h.rs->table);
 }
 
 TEST(RoutInstDupCheck, NoDuplicatesWritesOnlyItsLine) {
@@ -117,13 +117,13 @@ std::string Show(const Data& d) {
 TEST(RoutingUpdate, NewTable) {
   RoutingHost h;
   h.rs->initfile = 1;
-  h.rs->s1 = 1;
+  h.rs->table.s1 = 1;
   Route(h, *List({{"E12/002", "SPONSOR", 1}, {"E12/001", "123/456"}}));
-  ASSERT_EQ(h.rs->s1, 3);
-  EXPECT_EQ(Show(h.rs->EchoData[0]), "0|00-00|0000|0|00:00|0|0|0 0 0 0 0");
-  EXPECT_EQ(Show(h.rs->EchoData[1]),
+  ASSERT_EQ(h.rs->table.s1, 3);
+  EXPECT_EQ(Show(h.rs->table.EchoData[0]), "0|00-00|0000|0|00:00|0|0|0 0 0 0 0");
+  EXPECT_EQ(Show(h.rs->table.EchoData[1]),
             "0|E12/001|None|NOT IN ECHOLIST.BBS         |123/456|SYSOP            |None|0 0 0 0 1");
-  EXPECT_EQ(Show(h.rs->EchoData[2]),
+  EXPECT_EQ(Show(h.rs->table.EchoData[2]),
             "0|E12/002|None|NOT IN ECHOLIST.BBS         |SPONSOR|SYSOP            |None|0 0 0 1 1");
 }
 
@@ -131,17 +131,17 @@ TEST(RoutingUpdate, LaterRunAddsSortsKeepsAndClearsMarks) {
   RoutingHost h;
   h.Table({"E12/001", "E12/002"});
   for (int i = 1; i < 3; ++i) {
-    h.rs->EchoData[i].ConMessDist = 1;
-    h.rs->EchoData[i].ConRec = 1;
-    h.rs->EchoData[i].RecDup = 1;
+    h.rs->table.EchoData[i].ConMessDist = 1;
+    h.rs->table.EchoData[i].ConRec = 1;
+    h.rs->table.EchoData[i].RecDup = 1;
   }
-  Data stamp = h.rs->EchoData[0];
+  Data stamp = h.rs->table.EchoData[0];
   Route(h, *List({{"E12/003", "333/333"}, {"E12/001", "111/111"}, {"e12/002", "222/222"}}));
-  ASSERT_EQ(h.rs->s1, 4);
-  EXPECT_EQ(Show(h.rs->EchoData[0]), Show(stamp));
-  EXPECT_EQ(Show(h.rs->EchoData[1]), "1|E12/001|A1B2|SOME ECHO|111/111|||0 0 0 0 1");
-  EXPECT_EQ(Show(h.rs->EchoData[2]), "2|E12/002|A1B2|SOME ECHO|222/222|||0 0 0 0 1");
-  EXPECT_EQ(Show(h.rs->EchoData[3]),
+  ASSERT_EQ(h.rs->table.s1, 4);
+  EXPECT_EQ(Show(h.rs->table.EchoData[0]), Show(stamp));
+  EXPECT_EQ(Show(h.rs->table.EchoData[1]), "1|E12/001|A1B2|SOME ECHO|111/111|||0 0 0 0 1");
+  EXPECT_EQ(Show(h.rs->table.EchoData[2]), "2|E12/002|A1B2|SOME ECHO|222/222|||0 0 0 0 1");
+  EXPECT_EQ(Show(h.rs->table.EchoData[3]),
             "0|E12/003|None|NONE                        |333/333|SYSOP            |None|0 0 0 0 1");
 }
 
@@ -152,8 +152,8 @@ TEST(RoutingUpdate, NewRecordIsSortedBeforeTheNextLookup) {
   h.Table({});
   Route(h, *List({{"E12/001", "111/111"}, {"E12/000", "000/000"}, {"E12/001", "222/222", 1}}));
   EXPECT_EQ(h.Ids(), (std::vector<std::string>{"E12/000", "E12/001"}));
-  EXPECT_STREQ(h.rs->EchoData[2].Source, "222/222");
-  EXPECT_EQ(h.rs->EchoData[2].Sponsor, 0);  // the flag of the entry that made it
+  EXPECT_STREQ(h.rs->table.EchoData[2].Source, "222/222");
+  EXPECT_EQ(h.rs->table.EchoData[2].Sponsor, 0);  // the flag of the entry that made it
 }
 
 TEST(RoutingUpdate, EchoNoLongerRoutedIsDropped) {
@@ -161,28 +161,28 @@ TEST(RoutingUpdate, EchoNoLongerRoutedIsDropped) {
   h.Table({"E12/001", "E12/002", "E12/003", "E12/004"});
   Route(h, *List({{"E12/004", "444/444"}, {"E12/001", "111/111"}}));
   EXPECT_EQ(h.Ids(), (std::vector<std::string>{"E12/001", "E12/004"}));
-  EXPECT_EQ(h.rs->EchoData[1].NoDays, 1);
-  EXPECT_EQ(h.rs->EchoData[2].NoDays, 4);
+  EXPECT_EQ(h.rs->table.EchoData[1].NoDays, 1);
+  EXPECT_EQ(h.rs->table.EchoData[2].NoDays, 4);
   EXPECT_EQ(h.Said("\r\nDeleting echos no longer carried..."), 1);
 
   RoutingHost none;
   none.Table({"E12/001", "E12/002"});
   Route(none, *List({}));
-  EXPECT_EQ(none.rs->s1, 1);
+  EXPECT_EQ(none.rs->table.s1, 1);
 }
 
 TEST(RoutingUpdate, SponsorFlagKeptWhenTheLineChanges) {
   RoutingHost h;
   h.Table({"E12/001", "E12/002"});
-  h.rs->EchoData[1].Sponsor = 1;
-  SetText(h.rs->EchoData[1].Source, "SPONSOR");
+  h.rs->table.EchoData[1].Sponsor = 1;
+  SetText(h.rs->table.EchoData[1].Source, "SPONSOR");
   Route(h, *List({{"E12/001", "123/456"}, {"E12/002", "SPONSOR", 1}}));
-  EXPECT_STREQ(h.rs->EchoData[1].Source, "123/456");
-  EXPECT_EQ(h.rs->EchoData[1].Sponsor, 1);
-  EXPECT_EQ(h.rs->EchoData[1].NoDays, 1);
-  EXPECT_STREQ(h.rs->EchoData[2].Source, "SPONSOR");
-  EXPECT_EQ(h.rs->EchoData[2].Sponsor, 0);
-  EXPECT_EQ(h.rs->EchoData[2].NoDays, 2);
+  EXPECT_STREQ(h.rs->table.EchoData[1].Source, "123/456");
+  EXPECT_EQ(h.rs->table.EchoData[1].Sponsor, 1);
+  EXPECT_EQ(h.rs->table.EchoData[1].NoDays, 1);
+  EXPECT_STREQ(h.rs->table.EchoData[2].Source, "SPONSOR");
+  EXPECT_EQ(h.rs->table.EchoData[2].Sponsor, 0);
+  EXPECT_EQ(h.rs->table.EchoData[2].NoDays, 2);
 }
 
 TEST(DeleteOldEchos, KeepEchosDropsNothing) {
@@ -190,7 +190,7 @@ TEST(DeleteOldEchos, KeepEchosDropsNothing) {
   h.Table({"E12/001", "E12/002"});
   h.rs->KeepEchos = 1;
   DeleteOldEchos(*h.rs, h.env);
-  EXPECT_EQ(h.rs->s1, 3);
+  EXPECT_EQ(h.rs->table.s1, 3);
   EXPECT_EQ(h.env.console,
             "\r\nDeleting echos no longer carried..."
             "\r\nThe routing instructions were not read whole: no echo is dropped in this run.");
@@ -222,29 +222,30 @@ TEST(RoutingUpdate, FullTableAddsNothingPastItAndStillDropsStaleEchos) {
                    "after it are not added."),
             1);
   EXPECT_EQ(h.rs->KeepEchos, 0);
-  ASSERT_EQ(h.rs->s1, 291);
+  ASSERT_EQ(h.rs->table.s1, 291);
   EXPECT_EQ(h.Ids().front(), Id(10));
   EXPECT_EQ(h.Ids().back(), Id(299));
 
-  for (int i = 1; i < h.rs->s1; ++i) h.rs->EchoData[i].RoutCheck = 0;  // as the next load
+  for (int i = 1; i < h.rs->table.s1; ++i)
+    h.rs->table.EchoData[i].RoutCheck = 0;  // as the next load
   RoutingHost next;
   next.rs = std::move(h.rs);
   Route(next, *list);
   EXPECT_EQ(next.Said("echo table is full"), 0);
-  EXPECT_EQ(next.rs->s1, 294);
+  EXPECT_EQ(next.rs->table.s1, 294);
   EXPECT_EQ(next.Ids().back(), Id(302));
 }
 
 TEST(RoutingUpdate, NewTableOf300RoutedEchosTakes299) {
   RoutingHost h;
   h.rs->initfile = 1;
-  h.rs->s1 = 1;
+  h.rs->table.s1 = 1;
   std::vector<std::string> ids;
   for (int n = 1; n <= 300; ++n) ids.push_back(Id(n));
   std::vector<In> in;
   for (const auto& id : ids) in.push_back({id.c_str(), "111/111"});
   Route(h, *List(in));
-  EXPECT_EQ(h.rs->s1, 300);
+  EXPECT_EQ(h.rs->table.s1, 300);
   EXPECT_EQ(h.Said("E10/300 and the new echos after it are not added."), 1);
 }
 

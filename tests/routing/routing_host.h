@@ -39,9 +39,9 @@ struct RoutingHost {
   // An echo table of the stamp record and the echos `ids` in this order,
   // as a load leaves it (RoutCheck 0); each echo's NoDays is its index.
   void Table(const std::vector<std::string>& ids) {
-    SetText(rs->EchoData[0].EchoID, "01-02");
+    SetText(rs->table.EchoData[0].EchoID, "01-02");
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      Data& d = rs->EchoData[i + 1];
+      Data& d = rs->table.EchoData[i + 1];
       d = Data{};
       SetText(d.EchoID, ids[i].c_str());
       SetText(d.EchoDay, "A1B2");
@@ -49,13 +49,13 @@ struct RoutingHost {
       SetText(d.Source, "001/001");
       d.NoDays = static_cast<int16_t>(i + 1);
     }
-    rs->s1 = static_cast<int16_t>(ids.size() + 1);
+    rs->table.s1 = static_cast<int16_t>(ids.size() + 1);
   }
 
   // The echo IDs of records 1 to s1 - 1.
   std::vector<std::string> Ids() const {
     std::vector<std::string> out;
-    for (int i = 1; i < rs->s1; ++i) out.push_back(rs->EchoData[i].EchoID);
+    for (int i = 1; i < rs->table.s1; ++i) out.push_back(rs->table.EchoData[i].EchoID);
     return out;
   }
 

@@ -53,13 +53,13 @@ struct ZepdumpTest : ::testing::Test {
   // names the second echo (the same as the first makes a fault).
   void SaveTable(const char* second_id = "E12/002") {
     auto rs = FreshState();
-    Data& stamp = rs->EchoData[0];
+    Data& stamp = rs->table.EchoData[0];
     SetText(stamp.EchoID, "12-20");
     SetText(stamp.Source, "01:00");
     SetText(stamp.EchoDay, "1994");
     const char* ids[] = {"E12/001", second_id};
     for (int i = 1; i <= 2; ++i) {
-      Data& d = rs->EchoData[i];
+      Data& d = rs->table.EchoData[i];
       SetText(d.EchoID, ids[i - 1]);
       SetText(d.EchoDay, "1219");
       SetText(d.EchoName, "AN ECHO");
@@ -68,9 +68,9 @@ struct ZepdumpTest : ::testing::Test {
       SetText(d.NetNode, "1/100");
       d.NoDays = static_cast<int16_t>(i);
     }
-    rs->s1 = 3;
+    rs->table.s1 = 3;
     SetText(rs->gtpath, (dir.path() + "/c/gt/").c_str());
-    SaveData(*rs, env);
+    SaveData(rs->table, env, rs->gtpath);
     ASSERT_EQ(rs->WriteFault, 0);
   }
 };
@@ -105,8 +105,8 @@ TEST_F(ZepdumpTest, ShowsTheTableThatAZepRunSaved) {
   env.Set("GTPATH", "C:\\GT");
   auto rs = FreshState();
   ASSERT_EQ(RunZep(*rs, env, 0, nullptr), kExitOk);
-  ASSERT_GE(rs->s1, 1);
-  const std::string saved = rs->gtfile;  // where the run saved its table
+  ASSERT_GE(rs->table.s1, 1);
+  const std::string saved = std::string(rs->gtpath) + "ZEP.DAT";  // where the run saved its table
 
   // One CSV row per record the run saved, in table order, the stamp first.
   Result csv = Run({"--csv", saved});
@@ -115,16 +115,16 @@ TEST_F(ZepdumpTest, ShowsTheTableThatAZepRunSaved) {
   for (std::size_t at = 0, nl; (nl = csv.out.find('\n', at)) != std::string::npos; at = nl + 1) {
     rows.push_back(csv.out.substr(at, nl - at));
   }
-  ASSERT_EQ(rows.size(), static_cast<std::size_t>(rs->s1) + 1);
-  for (int i = 0; i < rs->s1; ++i) {
-    const Data& d = rs->EchoData[i];
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(rs->table.s1) + 1);
+  for (int i = 0; i < rs->table.s1; ++i) {
+    const Data& d = rs->table.EchoData[i];
     std::string start = std::to_string(i) + "," + std::to_string(d.NoDays) + ",\"" +
                         std::string(d.EchoID, TextLength(d.EchoID)) + "\",\"" +
                         std::string(d.EchoDay, TextLength(d.EchoDay)) + "\",";
     EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1].substr(0, start.size()), start);
   }
   // A table as zep leaves it passes the check once the run has set a stamp.
-  if (rs->EchoData[0].EchoID[0] != '\0') {
+  if (rs->table.EchoData[0].EchoID[0] != '\0') {
     EXPECT_EQ(Run({"--check", saved}).status, kDumpOk);
   }
 }

@@ -1,36 +1,29 @@
-#include "echotable/echo_sort.h"
+#include "echotable/echo_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 
+#include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
-#include "support/test_env.h"
 
 namespace zep {
 namespace {
 
-using testing::FreshState;
+// The table is large: each test keeps it on the heap.
+std::unique_ptr<EchoTable> FreshState() { return std::make_unique<EchoTable>(); }
 
-void Fill(RunState& rs, std::vector<const char*> ids) {
-  SetText(rs.EchoData[0].EchoID, "00-00");
+// A table of the stamp and the echos `ids` in this order, each echo's NoDays
+// its index.
+void Fill(EchoTable& table, std::vector<const char*> ids) {
+  table.SetStampDate("00-00");
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    SetText(rs.EchoData[i + 1].EchoID, ids[i]);
-    rs.EchoData[i + 1].NoDays = static_cast<int16_t>(i + 1);
+    SetText(table.EchoData[i + 1].EchoID, ids[i]);
+    table.EchoData[i + 1].NoDays = static_cast<int16_t>(i + 1);
   }
-  rs.s1 = static_cast<int16_t>(ids.size() + 1);
-}
-
-TEST(KeyCompare, Rules) {
-  EXPECT_EQ(KeyCompare("e12/abc", "E12/ABC"), 0);
-  EXPECT_LT(KeyCompare("E12/34", "E12/345"), 0);
-  EXPECT_GT(KeyCompare("zzzzzzz", "EZZ/999"), 0);
-  EXPECT_LT(KeyCompare(" ", "0"), 0);
-  EXPECT_LT(KeyCompare("9", "A"), 0);
-  EXPECT_GT(KeyCompare("E12/[00", "E12/Z00"), 0);  // [ sorts after letters
-  EXPECT_GT(KeyCompare("\xE9", "z"), 0);           // bytes are unsigned
-  EXPECT_EQ(KeyCompare("", ""), 0);
+  table.s1 = static_cast<int16_t>(ids.size() + 1);
 }
 
 TEST(Sort, SmallTablesAndOrderedTablesAreLeftAlone) {

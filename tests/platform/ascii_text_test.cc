@@ -1,0 +1,97 @@
+#include "platform/ascii_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zep {
+namespace {
+
+TEST(KeyCompare, Rules) {
+  EXPECT_EQ(KeyCompare("e12/abc", "E12/ABC"), 0);
+  EXPECT_LT(KeyCompare("E12/34", "E12/345"), 0);
+  EXPECT_GT(KeyCompare("zzzzzzz", "EZZ/999"), 0);
+  EXPECT_LT(KeyCompare(" ", "0"), 0);
+  EXPECT_LT(KeyCompare("9", "A"), 0);
+  EXPECT_GT(KeyCompare("E12/[00", "E12/Z00"), 0);  // [ sorts after letters
+  EXPECT_GT(KeyCompare("\xE9", "z"), 0);           // bytes are unsigned
+  EXPECT_NE(KeyCompare("\xE9", "\xC9"), 0);        // and only a to z fold
+  EXPECT_EQ(KeyCompare("", ""), 0);
+}
+
+TEST(StartsWithNoCase, PrefixesOfAnyCase) {
+  EXPECT_TRUE(StartsWithNoCase("bb=C:\\BULL", "BB="));
+  EXPECT_TRUE(StartsWithNoCase("/r:file", "/R:"));
+  EXPECT_TRUE(StartsWithNoCase("Retired", "RET"));
+  EXPECT_TRUE(StartsWithNoCase("anything", ""));
+  EXPECT_FALSE(StartsWithNoCase("BB", "BB="));  // the text ends first
+  EXPECT_FALSE(StartsWithNoCase(" BB=", "BB="));
+  EXPECT_FALSE(StartsWithNoCase("DOWN", "DWN"));
+}
+
+TEST(Tokens, RunsBetweenWhiteSpace) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> tokens;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {" \t\r\n", {}},
+      {"ROUTING INSTRUCTIONS\n", {"ROUTING", "INSTRUCTIONS"}},
+      {"\tx  E12/001\vy\f123/456\r\n", {"x", "E12/001", "y", "123/456"}},
+      {"a\x01"
+       "b c",
+       {"a\x01"
+        "b",
+        "c"}},  // a control byte that is no white space
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> got;
+    const char* p = c.line;
+    for (std::string_view t = NextToken(&p); !t.empty(); t = NextToken(&p)) got.emplace_back(t);
+    EXPECT_EQ(got, c.tokens);
+    for (std::size_t n = 0; n < c.tokens.size(); ++n)
+      EXPECT_EQ(Token(c.line, static_cast<int>(n) + 1), c.tokens[n]);
+    EXPECT_EQ(Token(c.line, static_cast<int>(c.tokens.size()) + 1), "");
+  }
+}
+
+TEST(Strip, DropsTheFirstCharactersAndTurnsTheRestUpper) {
+  struct Case {
+    int num;
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {3, "/R:file", "FILE"}, {3, "/r:", ""},          {1, "$ routes.bbs", " ROUTES.BBS"},
+      {5, "abc", ""},         {0, "a\xe9z", "A\xe9Z"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    Strip(c.num, text.data());
+    EXPECT_STREQ(text.c_str(), c.want) << c.text;
+  }
+}
+
+TEST(Directories, EndInABackslashAndHostDirectoriesAreUpperCase) {
+  char dir[8];
+  SetText(dir, "");
+  EndWithBackslash(dir);
+  EXPECT_STREQ(dir, "\\");
+  SetText(dir, "C:\\GT\\");
+  EndWithBackslash(dir);
+  EXPECT_STREQ(dir, "C:\\GT\\");
+  SetText(dir, "C:\\BULL");
+  EndWithBackslash(dir);  // the buffer is full: the text is cut
+  EXPECT_STREQ(dir, "C:\\BULL");
+
+  SetDirectory(dir, "c:\\gt");
+  EXPECT_STREQ(dir, "C:\\GT\\");
+  SetDirectory(dir, "c:\\longer");  // cut so that the backslash fits
+  EXPECT_STREQ(dir, "C:\\LON\\");
+}
+
+}  // namespace
+}  // namespace zep
