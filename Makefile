@@ -40,8 +40,10 @@ format:
 format-check:
 	@clang-format --dry-run --Werror $(SOURCES) && echo "format-check: every source is formatted"
 
-# clang-tidy (.clang-tidy) and cppcheck over src/; any finding fails.
+# The floors of the source tree (tools/check-floors), then clang-tidy
+# (.clang-tidy) and cppcheck over src/; any finding fails.
 lint:
+	@tools/check-floors
 	@cmake -S . -B $(LINT_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
 	  -DZEP_BUILD_TESTS=OFF >/dev/null
 	@set -o pipefail; find src -name '*.cc' | sort | \
@@ -50,7 +52,7 @@ lint:
 	@cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ -I src -j $(JOBS) \
 	  --enable=warning,performance,portability --inline-suppr \
 	  --suppress=missingIncludeSystem src
-	@echo "lint: clang-tidy and cppcheck found nothing"
+	@echo "lint: the floors hold; clang-tidy and cppcheck found nothing"
 
 clean:
 	@rm -rf $(BUILD) $(LINT_BUILD)

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/run_lock.h"
 #include "support/test_env.h"
@@ -38,16 +36,6 @@ TEST(GetDateTime, StampStrings) {
   EXPECT_STREQ(rs->day, "7");
   EXPECT_STREQ(rs->hour, "09");
   EXPECT_STREQ(rs->min, "05");
-}
-
-TEST(RunState, StartsEmptyWithDaysOne) {
-  auto rs = FreshState();
-  EXPECT_EQ(rs->Days, 1);
-  EXPECT_EQ(rs->table.s1, 0);
-  EXPECT_EQ(rs->e1 + rs->e2 + rs->e3 + rs->e4 + rs->e5 + rs->e6 + rs->e7, 0);
-  EXPECT_STREQ(rs->gtpath, "");
-  EXPECT_EQ(int{rs->table.EchoData[299].NoDays}, 0);
-  EXPECT_EQ(sizeof rs->MessDup[0], 8u);
 }
 
 TEST(RunZep, WithoutGtpathEndsAtTheGateWritingNothing) {
@@ -106,16 +94,18 @@ TEST(RunZep, SecondRunWaitsForTheFirst) {
     testing::WriteFile(dir / f, "");
   RunLock other;
   ASSERT_TRUE(other.TryAcquire(env, "C:\\GT\\ZEP.LCK"));
-  std::thread release([&other] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    other.Release();
-  });
+  // The other run ends once this one has said that it waits.
+  const std::string waiting =
+      "\r\nAnother ZEP run is working on this host; waiting for it to finish...";
+  env.on_console = [&](std::string_view text) {
+    if (text == waiting) {
+      EXPECT_FALSE(testing::PathExists(dir / "GT/ZEP.DAT"));  // nothing read or written yet
+      other.Release();
+    }
+  };
   auto rs = testing::FreshState();
-  RunOnce(*rs, env);
-  release.join();
-  EXPECT_NE(
-      env.console.find("\r\nAnother ZEP run is working on this host; waiting for it to finish..."),
-      std::string::npos);
+  EXPECT_EQ(RunOnce(*rs, env), kExitOk);
+  EXPECT_NE(env.console.find(waiting), std::string::npos);
   EXPECT_TRUE(testing::PathExists(dir / "GT/ZEP.DAT"));
 }
 

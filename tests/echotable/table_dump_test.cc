@@ -6,6 +6,7 @@
 
 #include "echotable/data_file.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -19,20 +20,13 @@ using testing::TestEnv;
 using testing::WriteFile;
 using Faults = std::vector<std::string>;
 
-struct Echo {
-  const char* id;
-  int16_t days;
-  const char* day;
-  const char* name;
-  const char* source;
-  const char* sysop;
-  const char* net_node;
-  int16_t dist, rec, dup, sponsor, rout;
-};
+using testing::EchoRecord;
+using testing::EchoSpec;
+using testing::StampRecord;
 
 // A table as zep leaves it: the stamp, then echos in echo ID order, with a
 // comma, a quote, a tab and a byte above 127 among the texts.
-const Echo kEchos[] = {
+const EchoSpec kEchos[] = {
     {"E12/001", 3, "1217", "GENERAL DISCUSSION", "100/200", "A. SYSOP", "1/100", 1, 0, 0, 0, 1},
     {"E12/002", 12, " NA ", "SYSOPS, \"ONLY\"", "SPONSOR", "B. J\x84GER", "1/200", 1, 0, 0, 1, 1},
     {"E20/001", 0, "None", "NOT IN ECHOLIST.BBS         ", "123/456", "SYSOP            ", "None",
@@ -40,38 +34,10 @@ const Echo kEchos[] = {
     {"E20/002", 12, "1219", "TAB\tNAME", "100/300", "C\\D", "1/300", 1, 0, 0, 0, 1},
 };
 
-Data Record(const Echo& e) {
-  Data d{};
-  SetText(d.EchoID, e.id);
-  d.NoDays = e.days;
-  SetText(d.EchoDay, e.day);
-  SetText(d.EchoName, e.name);
-  SetText(d.Source, e.source);
-  SetText(d.sysop, e.sysop);
-  SetText(d.NetNode, e.net_node);
-  d.ConMessDist = e.dist;
-  d.ConRec = e.rec;
-  d.RecDup = e.dup;
-  d.Sponsor = e.sponsor;
-  d.RoutCheck = e.rout;
-  return d;
-}
-
-Data Stamp(const char* date, const char* time, const char* year) {
-  Data d{};
-  SetText(d.EchoID, date);
-  SetText(d.Source, time);
-  SetText(d.EchoDay, year);
-  SetText(d.EchoName, "0");
-  SetText(d.sysop, "0");
-  SetText(d.NetNode, "0");
-  return d;
-}
-
 DumpTable Sound() {
   DumpTable t;
-  t.records.push_back(Stamp("12-20", "01:00", "1994"));
-  for (const Echo& e : kEchos) t.records.push_back(Record(e));
+  t.records.push_back(StampRecord("12-20", "01:00", "1994"));
+  for (const EchoSpec& e : kEchos) t.records.push_back(EchoRecord(e));
   t.size = t.records.size() * kRecordSize;
   return t;
 }
@@ -115,7 +81,7 @@ TEST_F(TableDumpTest, ReadKeepsWhatGetDataWouldRepairOrRefuse) {
   std::string file;
   unsigned char bytes[kRecordSize];
   for (int i = 0; i < 301; ++i) {
-    Data d = i == 0 ? Stamp("00-00", "00:00", "0000") : Record(kEchos[0]);
+    Data d = i == 0 ? StampRecord("00-00", "00:00", "0000") : EchoRecord(kEchos[0]);
     if (i > 0) FormatText(d.EchoID, "E%02d/%03d", i / 100, i % 100);
     if (i == 300) std::memset(d.NetNode, 'N', sizeof d.NetNode);
     d.RoutCheck = 1;
@@ -200,7 +166,7 @@ TEST_F(TableDumpTest, JsonEscapesQuotesControlsAndHighBytes) {
 TEST_F(TableDumpTest, EmptyTablesInEveryForm) {
   DumpTable none;
   DumpTable stamp_only;
-  stamp_only.records.push_back(Stamp("00-00", "00:00", "0000"));
+  stamp_only.records.push_back(StampRecord("00-00", "00:00", "0000"));
   stamp_only.size = kRecordSize;
   EXPECT_EQ(FormatTable(none, "Z", DumpForm::kText, DumpOrder::kFile),
             "File:   Z\nStamp:  none (the file holds no whole record)\nEchos:  0\n");
@@ -252,15 +218,15 @@ TEST(CheckTable, SizeAndCountFaults) {
   EXPECT_EQ(CheckTable(none), Faults{"the file holds no whole record, so no stamp record"});
 
   DumpTable full;
-  full.records.push_back(Stamp("01-02", "23:59", "2024"));
+  full.records.push_back(StampRecord("01-02", "23:59", "2024"));
   for (int i = 1; i < 300; ++i) {
-    Data d = Record(kEchos[0]);
+    Data d = EchoRecord(kEchos[0]);
     FormatText(d.EchoID, "E%02d/%03d", i / 100, i % 100);
     full.records.push_back(d);
   }
   full.size = 300 * kRecordSize;
   EXPECT_TRUE(CheckTable(full).empty());
-  Data last = Record(kEchos[0]);
+  Data last = EchoRecord(kEchos[0]);
   SetText(last.EchoID, "E99/999");
   full.records.push_back(last);
   full.size += kRecordSize;
@@ -311,7 +277,7 @@ TEST(CheckTable, RecordZeroMustBeAStamp) {
   };
   for (const Case& c : cases) {
     DumpTable t = Sound();
-    t.records[0] = Stamp(c.date, c.time, c.year);
+    t.records[0] = StampRecord(c.date, c.time, c.year);
     EXPECT_EQ(CheckTable(t), c.fault ? Faults{c.fault} : Faults{}) << c.date << " " << c.time;
   }
 }

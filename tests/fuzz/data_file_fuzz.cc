@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto rs = testing::FreshState();
   SetText(rs->gtpath, "C:\\GT\\");
 
-  LoadResult result = GetData(*rs, *env);
+  LoadResult result = GetData(rs->table, *env, rs->gtpath);
   const std::size_t whole = size / kRecordSize;
   switch (result) {
     case LoadResult::kLoaded:
@@ -81,13 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CheckSorted(*rs);
 
-  SaveData(*rs, *env);
-  FUZZ_CHECK(rs->WriteFault == 0);
+  FUZZ_CHECK(SaveData(rs->table, *env, rs->gtpath));
   std::string saved = testing::ReadFile(host.Gt("ZEP.DAT"));
   FUZZ_CHECK(saved.size() == whole * kRecordSize);
   auto again = testing::FreshState();
   SetText(again->gtpath, "C:\\GT\\");
-  FUZZ_CHECK(GetData(*again, *env) == LoadResult::kLoaded);
+  FUZZ_CHECK(GetData(again->table, *env, again->gtpath) == LoadResult::kLoaded);
   FUZZ_CHECK(again->table.s1 == rs->table.s1);
   FUZZ_CHECK(std::memcmp(again->table.EchoData, rs->table.EchoData, sizeof(Data) * rs->table.s1) ==
              0);

@@ -10,20 +10,19 @@
 #include "fuzz_host.h"
 #include "inputs/echo_list.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 
 namespace zep::fuzz {
 namespace {
 
 void Echo(RunState& rs, const char* id, int16_t sponsor) {
-  Data& d = rs.table.EchoData[rs.table.s1++];
-  SetText(d.EchoID, id);
-  SetText(d.EchoDay, "1130");
-  SetText(d.EchoName, "NONE");
-  SetText(d.Source, sponsor ? "SPONSOR" : "123/456");
-  SetText(d.sysop, "SYSOP");
-  SetText(d.NetNode, "None");
-  d.Sponsor = sponsor;
-  d.RoutCheck = 1;
+  testing::AppendEcho(rs.table, {.id = id,
+                                 .day = "1130",
+                                 .name = "NONE",
+                                 .source = sponsor ? "SPONSOR" : "123/456",
+                                 .sysop = "SYSOP",
+                                 .sponsor = sponsor,
+                                 .rout_check = 1});
 }
 
 }  // namespace
@@ -39,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto env = host.MakeEnv();
   auto rs = testing::FreshState();
   SetText(rs->gtpath, "C:\\GT\\");
-  SetText(rs->table.EchoData[0].EchoID, "11-30");
+  rs->table.SetStampDate("11-30");
   rs->table.s1 = 1;
   for (const char* id : {"E07/002", "E12/345", "E12/346", "E40/099", "E40/101"}) {
     Echo(*rs, id, id[2] == '7');

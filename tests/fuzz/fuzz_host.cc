@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "echotable/echo_table.h"
+#include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
 
 namespace zep::fuzz {
@@ -112,7 +113,7 @@ void CheckState(const RunState& rs) {
   for (int i = 0; i < rs.e6; ++i)
     FUZZ_CHECK(Ended(rs.ChgEchoErrs1[i]) && Ended(rs.ChgEchoErrs2[i]));
   for (int i = 0; i < rs.e7; ++i) FUZZ_CHECK(Ended(rs.Ffileprob[i]));
-  FUZZ_CHECK(Ended(rs.gtpath) && Ended(rs.gtfile) && Ended(rs.RoutFile));
+  FUZZ_CHECK(Ended(rs.gtpath) && Ended(rs.RoutFile));
   FUZZ_CHECK(Ended(rs.RoutInstFile) && Ended(rs.MessDistFile) && Ended(rs.ZEPfile) &&
              Ended(rs.ZEPErrFile));
 }

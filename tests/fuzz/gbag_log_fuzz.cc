@@ -12,21 +12,21 @@
 #include "fuzz_host.h"
 #include "inputs/gbag_log.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 
 namespace zep::fuzz {
 namespace {
 
 void Echo(RunState& rs, const char* id, int16_t days, int16_t sponsor) {
-  Data& d = rs.table.EchoData[rs.table.s1++];
-  SetText(d.EchoID, id);
-  SetText(d.EchoDay, sponsor ? " NA " : "1127");
-  SetText(d.EchoName, "AN ECHO");
-  SetText(d.Source, sponsor ? "SPONSOR" : "123/456");
-  SetText(d.sysop, "SYSOP");
-  SetText(d.NetNode, "1/100");
-  d.NoDays = days;
-  d.Sponsor = sponsor;
-  d.RoutCheck = 1;
+  testing::AppendEcho(rs.table, {.id = id,
+                                 .no_days = days,
+                                 .day = sponsor ? " NA " : "1127",
+                                 .name = "AN ECHO",
+                                 .source = sponsor ? "SPONSOR" : "123/456",
+                                 .sysop = "SYSOP",
+                                 .net_node = "1/100",
+                                 .sponsor = sponsor,
+                                 .rout_check = 1});
 }
 
 std::size_t Count(const std::string& text, const std::string& what) {
@@ -48,14 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto rs = testing::FreshState();
   SetText(rs->gtpath, "C:\\GT\\");
   SetText(rs->year, "1994");
-  Data& stamp = rs->table.EchoData[0];
   const bool fresh = size % 2 == 0;
-  SetText(stamp.EchoID, fresh ? "00-00" : "11-30");
-  SetText(stamp.Source, fresh ? "00:00" : "01:10");
-  SetText(stamp.EchoDay, fresh ? "0000" : "1994");
-  SetText(stamp.EchoName, "0");
-  SetText(stamp.sysop, "0");
-  SetText(stamp.NetNode, "0");
+  rs->table.NewStamp();
+  if (!fresh) testing::SetStamp(rs->table, "11-30", "01:10", "1994");
   rs->table.s1 = 1;
   Echo(*rs, "E07/002", 0, 1);
   Echo(*rs, "E12/345", 0, 0);
@@ -71,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GetGbaginfo(*rs, *env);
   CheckState(*rs);
   FUZZ_CHECK(rs->table.s1 == static_cast<int16_t>(ids.size()));
-  const char first = stamp.EchoID[0];
+  const char first = rs->table.StampDate()[0];
   FUZZ_CHECK(first == '\0' || (first >= '0' && first <= '9'));
   const int closed = static_cast<int>(Count(env->console, "\r\nEchoDayAdd..."));
   for (int i = 1; i < rs->table.s1; ++i) {

@@ -9,6 +9,7 @@
 
 #include "driver/host_config.h"
 #include "fuzz_host.h"
+#include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
 
 namespace zep::fuzz {

@@ -14,30 +14,31 @@
 
 #include "echotable/echo_table.h"
 #include "fuzz_host.h"
+#include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
 #include "routing/mess_dist.h"
 #include "routing/rout_inst.h"
 #include "routing/rout_update.h"
+#include "support/echo_tables.h"
 
 namespace zep::fuzz {
 namespace {
 
 void Echo(RunState& rs, const char* id, const char* source) {
-  Data& d = rs.table.EchoData[rs.table.s1++];
-  SetText(d.EchoID, id);
-  SetText(d.EchoDay, "1130");
-  SetText(d.EchoName, "AN ECHO");
-  SetText(d.Source, source);
-  SetText(d.sysop, "SYSOP");
-  SetText(d.NetNode, "1/100");
-  d.NoDays = 3;
+  testing::AppendEcho(rs.table, {.id = id,
+                                 .no_days = 3,
+                                 .day = "1130",
+                                 .name = "AN ECHO",
+                                 .source = source,
+                                 .sysop = "SYSOP",
+                                 .net_node = "1/100"});
 }
 
 void Table(RunState& rs) {
   SetText(rs.gtpath, "C:\\GT\\");
   SetText(rs.RoutInstFile, "C:\\GT\\ROUTING.BBS");
   SetText(rs.MessDistFile, "C:\\GT\\ROUTING.BBS");
-  SetText(rs.table.EchoData[0].EchoID, "11-30");
+  rs.table.SetStampDate("11-30");
   rs.table.s1 = 1;
   Echo(rs, "E07/002", "SPONSOR");
   Echo(rs, "E12/345", "123/456");

@@ -7,6 +7,7 @@
 
 #include "echotable/echo_table.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -33,28 +34,15 @@ class EchoList : public ::testing::Test {
   EchoList() : env(dir.path()) {
     env.Set("ZEP_DRIVE_C", dir.path());
     SetText(rs->gtpath, "C:\\GT\\");
-    SetText(rs->table.EchoData[0].EchoID, "00-00");
+    rs->table.NewStamp();
     rs->table.s1 = 1;
   }
 
   Data& Add(const char* id) {
-    Data& d = rs->table.EchoData[rs->table.s1++];
-    d = Data{};
-    SetText(d.EchoID, id);
-    SetText(d.EchoDay, "None");
-    SetText(d.EchoName, "NONE");
-    SetText(d.sysop, "SYSOP");
-    SetText(d.NetNode, "None");
-    sSort(rs->table);
-    return d;
+    return testing::AddEcho(rs->table, {.id = id, .name = "NONE", .sysop = "SYSOP"});
   }
 
-  Data& Of(const char* id) {
-    int pos = 0, found = 0;
-    bSearch(rs->table, id, &pos, &found);
-    EXPECT_EQ(found, 1) << id;
-    return rs->table.EchoData[pos];
-  }
+  Data& Of(const char* id) { return testing::EchoOf(rs->table, id); }
 
   void Read(const std::vector<std::string>& lines) {
     std::string text;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,22 +11,20 @@
 #include "echotable/echo_table.h"
 #include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep {
 namespace {
 
+using testing::AddEcho;
+using testing::EchoOf;
+using testing::EchoSpec;
 using testing::FreshState;
+using testing::SetStamp;
 using testing::TempDir;
 using testing::TestEnv;
 using testing::WriteFile;
-
-struct Echo {
-  const char* id;
-  int16_t no_days;
-  const char* day;
-  int16_t sponsor = 0;
-};
 
 // A host in a temporary directory (C:\GT\ standing for it) with a table
 // built by hand, and the run's clock.
@@ -33,24 +33,15 @@ class Host {
   Host() : env(dir.path()) {
     env.Set("ZEP_DRIVE_C", dir.path());
     SetText(rs->gtpath, "C:\\GT\\");
-    Stamp("00-00", "00:00", "0000");
+    rs->table.NewStamp();
     rs->table.s1 = 1;
   }
 
   void Stamp(const char* date, const char* time, const char* year) {
-    SetText(rs->table.EchoData[0].EchoID, date);
-    SetText(rs->table.EchoData[0].Source, time);
-    SetText(rs->table.EchoData[0].EchoDay, year);
+    SetStamp(rs->table, date, time, year);
   }
 
-  void Add(const Echo& e) {
-    Data& d = rs->table.EchoData[rs->table.s1++];
-    SetText(d.EchoID, e.id);
-    d.NoDays = e.no_days;
-    SetText(d.EchoDay, e.day);
-    d.Sponsor = e.sponsor;
-    sSort(rs->table);
-  }
+  void Add(const EchoSpec& e) { AddEcho(rs->table, e); }
 
   void Log(const std::vector<std::string>& lines) {
     std::string text;
@@ -69,17 +60,11 @@ class Host {
     GetGbaginfo(*rs, env);
   }
 
-  const Data& Of(const char* id) const {
-    for (int i = 1; i < rs->table.s1; ++i) {
-      if (KeyCompare(rs->table.EchoData[i].EchoID, id) == 0) return rs->table.EchoData[i];
-    }
-    ADD_FAILURE() << "no record " << id;
-    return rs->table.EchoData[0];
-  }
+  Data& Of(const char* id) { return EchoOf(rs->table, id); }
 
   std::string StampText() const {
-    const Data& s = rs->table.EchoData[0];
-    return std::string(s.EchoID) + " " + s.Source + " " + s.EchoDay;
+    const EchoTable& t = rs->table;
+    return std::string(t.StampDate()) + " " + t.StampTime() + " " + t.StampYear();
   }
 
   // The day-close messages of the last run, each "time date".
@@ -138,7 +123,7 @@ TEST(GetGbaginfo, WorkedExampleBothRuns) {
   h.Stamp("11-30", "01:10", "1994");
   h.Add({"E12/345", 0, "1130"});
   h.Add({"E40/101", 3, "1127"});
-  h.Add({"E07/002", 0, " NA ", 1});
+  h.Add({.id = "E07/002", .no_days = 0, .day = " NA ", .sponsor = 1});
   Strings log = {
       "11-29 23:50 UNPACK:",      "11-30 1:10 UNPACK:",       "11-30 01:11 E1130345.A12",
       "11-30 01:12 E1130345.B12", "11-30 01:30 PACK:",        "11-30 01:31 E1130101.A40",
@@ -317,7 +302,7 @@ TEST(GetGbaginfo, FreshTableFirstDatedLineClosesADayAndIsRead) {
   Host h;
   h.Add({"E12/345", 0, "None"});
   h.Add({"E40/101", 0, "None"});
-  h.Add({"E07/002", 0, "None", 1});
+  h.Add({.id = "E07/002", .no_days = 0, .day = "None", .sponsor = 1});
   h.Log({"GBAG started", " 1-05 23:00 UNPACK:", " 1-05 23:01 E0105345.A12"});
   h.Run(1995, 1, 6);
   EXPECT_EQ(h.Closes(), Strings{"00:00 00-00"});
@@ -344,7 +329,7 @@ TEST(GetGbaginfo, FreshTableAndALogWithoutDatedLineKeepTheFreshStamp) {
 TEST(GetGbaginfo, SponsoredEchoLeavesEveryCloseNotAvailable) {
   Host h;
   h.Stamp("12-01", "00:00", "1994");
-  h.Add({"E07/002", 5, "1130", 1});
+  h.Add({.id = "E07/002", .no_days = 5, .day = "1130", .sponsor = 1});
   h.Log({"12-01 00:00 UNPACK:", "12-01 00:01 E1201002.A07",
          "12-02 00:00 PACK:", "12-03 00:00 UNPACK:", "12-03 00:01 E1203002.A07"});
   h.Run(1994, 12, 3);
@@ -543,10 +528,10 @@ TEST(EchoDayAdd, RaisesTheUnreceivedClearsTheReceived) {
   h.Stamp("11-30", "01:10", "1994");
   h.Add({"E12/345", 0, "1130"});
   h.Add({"E40/101", 3, "1127"});
-  h.Add({"E07/002", 6, "1127", 1});
+  h.Add({.id = "E07/002", .no_days = 6, .day = "1127", .sponsor = 1});
   h.Add({"E50/500", INT16_MAX, "1127"});
-  const_cast<Data&>(h.Of("E12/345")).ConRec = 1;
-  const_cast<Data&>(h.Of("E07/002")).ConRec = 1;
+  h.Of("E12/345").ConRec = 1;
+  h.Of("E07/002").ConRec = 1;
   EchoDayAdd(*h.rs, h.env);
   EXPECT_EQ(h.env.console, "\r\nEchoDayAdd...01:10 11-30");
   EXPECT_EQ(h.Of("E12/345").NoDays, 0);
@@ -570,9 +555,13 @@ TEST(GbaglogData, ReceiptThenDuplicate) {
   GbaglogData(*h.rs, "E1201345.A12");
   EXPECT_EQ(e.RecDup, 1);
   EXPECT_STREQ(e.EchoDay, "1130");
-  GbaglogData(*h.rs, "E1201999.A12");  // not in the table
-  GbaglogData(*h.rs, "E1201345");      // too short
-  EXPECT_EQ(h.rs->table.s1, 2);
+  // A packet of no echo in the table, and a name too short to carry one,
+  // change nothing at all.
+  const auto before = std::make_unique<EchoTable>(h.rs->table);
+  GbaglogData(*h.rs, "E1201999.A12");
+  GbaglogData(*h.rs, "E1201345");
+  GbaglogData(*h.rs, "E12013");
+  EXPECT_EQ(std::memcmp(before.get(), &h.rs->table, sizeof(EchoTable)), 0);
 }
 
 }  // namespace

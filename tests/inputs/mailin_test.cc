@@ -8,6 +8,7 @@
 
 #include "echotable/echo_table.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -24,27 +25,16 @@ class Mailin : public ::testing::Test {
   Mailin() : env(dir.path()) {
     env.Set("ZEP_DRIVE_C", dir.path());
     SetText(rs->gtpath, "C:\\GT\\");
-    SetText(rs->table.EchoData[0].EchoID, "12-01");
+    rs->table.SetStampDate("12-01");
     rs->table.s1 = 1;
     MakeDirs(dir / "MAILIN");
   }
 
-  Data& Add(const char* id, const char* day, int16_t no_days = 3) {
-    Data& d = rs->table.EchoData[rs->table.s1++];
-    d = Data{};
-    SetText(d.EchoID, id);
-    SetText(d.EchoDay, day);
-    d.NoDays = no_days;
-    sSort(rs->table);
-    return Of(id);
+  Data& Add(const char* id, const char* day, int no_days = 3) {
+    return testing::AddEcho(rs->table, {.id = id, .no_days = no_days, .day = day});
   }
 
-  Data& Of(const char* id) {
-    int pos = 0, found = 0;
-    bSearch(rs->table, id, &pos, &found);
-    EXPECT_EQ(found, 1) << id;
-    return rs->table.EchoData[pos];
-  }
+  Data& Of(const char* id) { return testing::EchoOf(rs->table, id); }
 
   void File(const std::string& name) { WriteFile(dir / ("MAILIN/" + name), "mail"); }
 

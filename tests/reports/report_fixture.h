@@ -7,6 +7,7 @@
 
 #include "driver/run_state.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep::testing {
@@ -28,19 +29,8 @@ inline std::unique_ptr<RunState> ReportState(const std::string& dir) {
 // Appends an echo record as a first run leaves it: received (ConRec 1) and
 // distributed (ConMessDist 1) unless the caller changes that.
 inline Data& AddEcho(RunState& rs, const char* id, int no_days = 0) {
-  Data& d = rs.table.EchoData[rs.table.s1++];
-  d = Data{};
-  d.NoDays = static_cast<int16_t>(no_days);
-  SetText(d.EchoID, id);
-  SetText(d.EchoDay, "None");
-  SetText(d.EchoName, "NOT IN ECHOLIST.BBS         ");
-  SetText(d.Source, "123/456");
-  SetText(d.sysop, "SYSOP            ");
-  SetText(d.NetNode, "None");
-  d.ConMessDist = 1;
-  d.ConRec = 1;
-  d.RoutCheck = 1;
-  return d;
+  return AppendEcho(
+      rs.table, {.id = id, .no_days = no_days, .con_mess_dist = 1, .con_rec = 1, .rout_check = 1});
 }
 
 }  // namespace zep::testing

@@ -9,6 +9,7 @@
 
 #include "driver/run_state.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep::testing {
@@ -39,25 +40,22 @@ struct RoutingHost {
   // An echo table of the stamp record and the echos `ids` in this order,
   // as a load leaves it (RoutCheck 0); each echo's NoDays is its index.
   void Table(const std::vector<std::string>& ids) {
-    SetText(rs->table.EchoData[0].EchoID, "01-02");
+    rs->table.NewStamp();
+    rs->table.SetStampDate("01-02");
+    rs->table.s1 = 1;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      Data& d = rs->table.EchoData[i + 1];
-      d = Data{};
-      SetText(d.EchoID, ids[i].c_str());
-      SetText(d.EchoDay, "A1B2");
-      SetText(d.EchoName, "SOME ECHO");
-      SetText(d.Source, "001/001");
-      d.NoDays = static_cast<int16_t>(i + 1);
+      AppendEcho(rs->table, {.id = ids[i].c_str(),
+                             .no_days = static_cast<int>(i + 1),
+                             .day = "A1B2",
+                             .name = "SOME ECHO",
+                             .source = "001/001",
+                             .sysop = "",
+                             .net_node = ""});
     }
-    rs->table.s1 = static_cast<int16_t>(ids.size() + 1);
   }
 
   // The echo IDs of records 1 to s1 - 1.
-  std::vector<std::string> Ids() const {
-    std::vector<std::string> out;
-    for (int i = 1; i < rs->table.s1; ++i) out.push_back(rs->table.EchoData[i].EchoID);
-    return out;
-  }
+  std::vector<std::string> Ids() const { return EchoIds(rs->table); }
 
   // How often `text` stands in the console.
   int Said(const std::string& text) const {

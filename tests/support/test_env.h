@@ -2,6 +2,7 @@
 // captured console and environment variables of the test's own.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -61,7 +62,13 @@ class TestEnv : public Env {
   void ClearScreen() override { ++clears; }
   void WriteBanner(std::string_view text) override { banner.append(text); }
   void OpenWindow() override { window_open = true; }
-  void WriteConsole(std::string_view text) override { console.append(text); }
+  void WriteConsole(std::string_view text) override {
+    console.append(text);
+    if (on_console) on_console(text);
+  }
+  // Called with every console message as it is written (on the run's own
+  // thread), for a test that acts at a moment of the run.
+  std::function<void(std::string_view)> on_console;
   void Flush() override {}
 
  private:

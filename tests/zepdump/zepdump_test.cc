@@ -7,6 +7,7 @@
 #include "driver/zep.h"
 #include "echotable/data_file.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -52,26 +53,19 @@ struct ZepdumpTest : ::testing::Test {
   // A sound table of two echos in C:\GT, saved by SaveData; `second_id`
   // names the second echo (the same as the first makes a fault).
   void SaveTable(const char* second_id = "E12/002") {
-    auto rs = FreshState();
-    Data& stamp = rs->table.EchoData[0];
-    SetText(stamp.EchoID, "12-20");
-    SetText(stamp.Source, "01:00");
-    SetText(stamp.EchoDay, "1994");
+    auto table = testing::NewTable();
+    testing::SetStamp(*table, "12-20", "01:00", "1994");
     const char* ids[] = {"E12/001", second_id};
     for (int i = 1; i <= 2; ++i) {
-      Data& d = rs->table.EchoData[i];
-      SetText(d.EchoID, ids[i - 1]);
-      SetText(d.EchoDay, "1219");
-      SetText(d.EchoName, "AN ECHO");
-      SetText(d.Source, "100/200");
-      SetText(d.sysop, "A. SYSOP");
-      SetText(d.NetNode, "1/100");
-      d.NoDays = static_cast<int16_t>(i);
+      testing::AppendEcho(*table, {.id = ids[i - 1],
+                                   .no_days = i,
+                                   .day = "1219",
+                                   .name = "AN ECHO",
+                                   .source = "100/200",
+                                   .sysop = "A. SYSOP",
+                                   .net_node = "1/100"});
     }
-    rs->table.s1 = 3;
-    SetText(rs->gtpath, (dir.path() + "/c/gt/").c_str());
-    SaveData(rs->table, env, rs->gtpath);
-    ASSERT_EQ(rs->WriteFault, 0);
+    ASSERT_TRUE(SaveData(*table, env, (dir.path() + "/c/gt/").c_str()));
   }
 };
 

@@ -1,0 +1,70 @@
+#include "support/echo_tables.h"
+
+#include <stdexcept>
+
+#include "platform/fixed_text.h"
+
+namespace zep::testing {
+
+Data EchoRecord(const EchoSpec& echo) {
+  Data d{};
+  d.NoDays = static_cast<int16_t>(echo.no_days);
+  SetText(d.EchoID, echo.id);
+  SetText(d.EchoDay, echo.day);
+  SetText(d.EchoName, echo.name);
+  SetText(d.Source, echo.source);
+  SetText(d.sysop, echo.sysop);
+  SetText(d.NetNode, echo.net_node);
+  d.ConMessDist = static_cast<int16_t>(echo.con_mess_dist);
+  d.ConRec = static_cast<int16_t>(echo.con_rec);
+  d.RecDup = static_cast<int16_t>(echo.rec_dup);
+  d.Sponsor = static_cast<int16_t>(echo.sponsor);
+  d.RoutCheck = static_cast<int16_t>(echo.rout_check);
+  return d;
+}
+
+std::unique_ptr<EchoTable> NewTable() {
+  auto table = std::make_unique<EchoTable>();
+  table->NewStamp();
+  table->s1 = 1;
+  return table;
+}
+
+void SetStamp(EchoTable& table, const char* date, const char* time, const char* year) {
+  table.SetStampDate(date);
+  table.SetStampTime(time);
+  table.SetStampYear(year);
+}
+
+Data StampRecord(const char* date, const char* time, const char* year) {
+  auto table = NewTable();
+  SetStamp(*table, date, time, year);
+  return table->EchoData[0];
+}
+
+Data& AppendEcho(EchoTable& table, const EchoSpec& echo) {
+  Data& d = table.EchoData[table.s1++];
+  d = EchoRecord(echo);
+  return d;
+}
+
+Data& AddEcho(EchoTable& table, const EchoSpec& echo) {
+  if (!table.Add(EchoRecord(echo))) throw std::runtime_error("the table is full");
+  return EchoOf(table, echo.id);
+}
+
+Data& EchoOf(EchoTable& table, const char* id) {
+  int pos = 0;
+  int found = 0;
+  bSearch(table, id, &pos, &found);
+  if (found != 1) throw std::runtime_error(std::string("no record ") + id);
+  return table.EchoData[pos];
+}
+
+std::vector<std::string> EchoIds(const EchoTable& table) {
+  std::vector<std::string> ids;
+  for (int i = 1; i < table.InUse(); ++i) ids.emplace_back(table.EchoData[i].EchoID);
+  return ids;
+}
+
+}  // namespace zep::testing
