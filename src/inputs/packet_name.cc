@@ -2,16 +2,13 @@
 
 #include <cstring>
 
+#include "platform/fixed_text.h"
+
 namespace zep {
 
 void FormEchoID(char (&id)[8], char c1, char c2, char c3, char c4, char c5) {
   const char chars[7] = {'E', c1, c2, '/', c3, c4, c5};
-  int n = 0;
-  while (n < 7 && chars[n] != '\0') {
-    id[n] = chars[n];
-    ++n;
-  }
-  id[n] = '\0';
+  SetTextN(id, chars, sizeof chars);  // ends at the first zero byte
 }
 
 bool ReadPacketName(const char* name, std::size_t len, char (&key)[8], char (&day)[5]) {
@@ -25,10 +22,7 @@ bool ReadPacketName(const char* name, std::size_t len, char (&key)[8], char (&da
   return true;
 }
 
-void ReadReceiptDay(const char* name, char (&day)[5]) {
-  std::memcpy(day, name + 1, 4);
-  day[4] = '\0';
-}
+void ReadReceiptDay(const char* name, char (&day)[5]) { SetTextN(day, name + 1, 4); }
 
 bool ReadPacketName(const char* name, char (&key)[8], char (&day)[5]) {
   return ReadPacketName(name, std::strlen(name), key, day);
