@@ -54,7 +54,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 struct Night {
   std::vector<std::string> event;   // the host's event: what the bagger logs
-  std::vector<std::string> listed;  // lines of the bulletin after it
+  std::vector<std::string> listed;  // whole lines of the bulletin after it
 };
 
 TEST(NightlyRecipe, EventThenZepThenDosReadsTheNewBulletin) {
@@ -85,12 +85,16 @@ TEST(NightlyRecipe, EventThenZepThenDosReadsTheNewBulletin) {
   const Night nights[] = {
       {{"ECHO  3-07 01:00 UNPACK: C:\\MAILIN\\*.PKT>>GBAG.LOG",
         "ECHO  3-07 01:01 E0307002.A12>>GBAG.LOG", "ECHO  3-07 01:30 PACK: C:\\OUTBOUND>>GBAG.LOG"},
-       {" 11 E30/005 OLD COMPUTERS", "  8 E30/006 GAMES", " 11 E40/102 GARDENING",
-        "Of 10 total echos, 4 echos were NOT received today."}},
+       {" 11 E30/005 OLD COMPUTERS                RET  100/200 E. RETRO          100/203",
+        "  8 E30/006 GAMES                        0226 100/200 F. PLAYER         100/204",
+        " 11 E40/102 GARDENING                    DOWN 222/333 H. GREEN          222/334",
+        "\tOf 10 total echos, 4 echos were NOT received today."}},
       {{"ECHO  3-08 01:00 UNPACK: C:\\MAILIN\\*.PKT>>GBAG.LOG",
         "ECHO  3-08 01:01 E0308002.A12>>GBAG.LOG", "ECHO  3-08 01:30 PACK: C:\\OUTBOUND>>GBAG.LOG"},
-       {" 12 E30/005 OLD COMPUTERS", "  9 E30/006 GAMES", " 12 E40/102 GARDENING",
-        "Of 10 total echos, 8 echos were NOT received today."}},
+       {" 12 E30/005 OLD COMPUTERS                RET  100/200 E. RETRO          100/203",
+        "  9 E30/006 GAMES                        REN  100/200 F. PLAYER         100/204",
+        " 12 E40/102 GARDENING                    DOWN 222/333 H. GREEN          222/334",
+        "\tOf 10 total echos, 8 echos were NOT received today."}},
   };
   int night_no = 0;
   for (const Night& night : nights) {
@@ -112,7 +116,9 @@ TEST(NightlyRecipe, EventThenZepThenDosReadsTheNewBulletin) {
     const std::string seen = ReadFile(dos.D("BULLETIN.TXT"));
     EXPECT_EQ(seen, bulletin);
     for (const std::string& line : night.listed) {
-      EXPECT_NE(seen.find(line), std::string::npos) << line << " not in\n" << seen;
+      EXPECT_NE(seen.find("\r\n" + line + "\r\n"), std::string::npos)
+          << "no DOS line " << line << " in\n"
+          << seen;
     }
     EXPECT_EQ(seen.find("E12/002"), std::string::npos) << "received this night\n" << seen;
   }
