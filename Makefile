@@ -1,6 +1,6 @@
 # Thin wrapper over CMake: `make demo` runs ZEP on the sample host,
 # `make test` runs every test, `make lint` and `make format-check` keep the
-# house habits (CI runs all three).
+# house habits (CI runs all three), `make package` builds the Debian package.
 SHELL := bash
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
@@ -10,7 +10,7 @@ DEMO := $(BUILD)/demo
 LINT_BUILD ?= build-lint
 SOURCES = $(shell find src tests $(wildcard bench) \( -name '*.cc' -o -name '*.h' \) | sort)
 
-.PHONY: all build demo test install clean format format-check lint
+.PHONY: all build demo test install package clean format format-check lint
 
 all: build
 
@@ -32,6 +32,10 @@ test: build
 
 install: build
 	@cmake --install $(BUILD) --prefix "$(or $(PREFIX),/usr/local)"
+
+# The Debian package (CPack; packaging/package.cmake), in $(BUILD).
+package: build
+	@cd $(BUILD) && cpack
 
 # Every source in the house style (.clang-format).
 format:

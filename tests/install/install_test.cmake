@@ -1,12 +1,15 @@
 # Installs the build in BUILD_DIR under WORK_DIR, once with DESTDIR and a
 # prefix of its own and once with a prefix alone, and checks that both
-# programs and both man pages are in place and the programs run.
+# programs, both man pages, the copyright file and the systemd examples are
+# in place and the programs run.
 if(NOT BUILD_DIR OR NOT WORK_DIR)
   message(FATAL_ERROR "BUILD_DIR and WORK_DIR must be given")
 endif()
 
 function(check_tree root)
-  foreach(file bin/zep bin/zepdump share/man/man1/zep.1 share/man/man1/zepdump.1)
+  foreach(file bin/zep bin/zepdump share/man/man1/zep.1 share/man/man1/zepdump.1
+               share/doc/zep/copyright share/doc/zep/examples/zep.service
+               share/doc/zep/examples/zep.timer share/doc/zep/examples/zep.env)
     if(NOT EXISTS "${root}/${file}")
       message(FATAL_ERROR "cmake --install did not put ${file} under ${root}")
     endif()

@@ -1,0 +1,31 @@
+# The Debian package that `make package` builds (CPack's DEB generator):
+# both programs, both man pages, the systemd examples, the copyright file and
+# the Debian changelog, under /usr.
+install(FILES contrib/systemd/zep.service contrib/systemd/zep.timer contrib/systemd/zep.env
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zep)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "ZEP developers <zep@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "nightly echomail check for a DOS bulletin-board host")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "ZEP runs on Linux beside a DOS bulletin-board host (for instance one in\n"
+    "DOSBox) and reads the host's files every night: the routing file, the echo\n"
+    "list, the mail bagger's log and the incoming mail directory. It keeps a\n"
+    "table of every echo the host carries and writes two DOS text reports: the\n"
+    "echos not received for some days, and the places where the host's files\n"
+    "disagree. zepdump shows and checks that table.")
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/deb_docs.cmake)
+set(CPACK_ZEP_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+include(CPack)

@@ -1,0 +1,199 @@
+// The Debian package that `make package` builds, built here from this build
+// with CPack into a directory of the test's own: what it holds, its control
+// fields, what lintian still says of it, and that what it installs runs
+// (unpacked with dpkg-deb -x, so that the machine's own packages stay as
+// they are).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_env.h"
+
+namespace zep {
+namespace {
+
+using testing::FindProgram;
+using testing::ProgramResult;
+using testing::ReadFile;
+using testing::RunBinary;
+using testing::TempDir;
+
+const std::string kSource = ZEP_SOURCE_DIR;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class DebPackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "gzip"}) {
+      if (FindProgram(program).empty()) {
+        GTEST_SKIP() << program << " is not installed (Debian: cmake, dpkg-dev, gzip)";
+      }
+    }
+    // cpack first makes the build's "preinstall" target (nothing left to do
+    // in a build that ctest runs), so two tests must not run it at once in
+    // the same build directory.
+    const std::string build = ZEP_BUILD_DIR;
+    int lock = open((build + "/package-test.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    flock(lock, LOCK_EX);
+    ProgramResult r = RunBinary(FindProgram("cpack"), dir.path(), {},
+                                {"--config", build + "/CPackConfig.cmake", "-B", dir / "out"});
+    close(lock);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+      if (entry.path().extension() == ".deb") deb = entry.path().string();
+    }
+    ASSERT_NE(deb, "") << r.out;
+  }
+
+  ProgramResult DpkgDeb(const std::vector<std::string>& args) {
+    std::vector<std::string> all = args;
+    all.push_back(deb);
+    return RunBinary(FindProgram("dpkg-deb"), dir.path(), {}, all);
+  }
+
+  std::string Field(const std::string& name) {
+    ProgramResult r = DpkgDeb({"-f"});
+    for (const std::string& line : Lines(r.out)) {
+      if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
+    }
+    return "";
+  }
+
+  TempDir dir;
+  std::string deb;
+};
+
+TEST_F(DebPackage, HoldsTheProgramsTheirPagesTheExamplesAndTheDebianFiles) {
+  ProgramResult r = DpkgDeb({"-c"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // "-rwxr-xr-x root/root 192608 2026-12-22 09:03 ./usr/bin/zep"
+  std::set<std::string> files;
+  for (const std::string& line : Lines(r.out)) {
+    std::istringstream words(line);
+    std::string mode, owner, size, date, time, path;
+    words >> mode >> owner >> size >> date >> time >> path;
+    EXPECT_EQ(owner, "root/root") << line;
+    if (mode[0] == 'd') {
+      EXPECT_EQ(mode, "drwxr-xr-x") << line;
+      continue;
+    }
+    EXPECT_EQ(mode, path.find("/bin/") != std::string::npos ? "-rwxr-xr-x" : "-rw-r--r--") << line;
+    files.insert(path);
+  }
+  const std::set<std::string> expected = {
+      "./usr/bin/zep",
+      "./usr/bin/zepdump",
+      "./usr/share/man/man1/zep.1.gz",
+      "./usr/share/man/man1/zepdump.1.gz",
+      "./usr/share/doc/zep/copyright",
+      "./usr/share/doc/zep/changelog.Debian.gz",
+      "./usr/share/doc/zep/examples/zep.service",
+      "./usr/share/doc/zep/examples/zep.timer",
+      "./usr/share/doc/zep/examples/zep.env",
+  };
+  EXPECT_EQ(files, expected) << r.out;
+}
+
+TEST_F(DebPackage, ControlFieldsNameThePackageAndTheVersionOfItsChangelog) {
+  EXPECT_EQ(Field("Package"), "zep");
+  // The changelog's newest entry: "zep (1.10-1) unstable; urgency=medium".
+  const std::string changelog = ReadFile(kSource + "/packaging/changelog");
+  const std::string version = changelog.substr(5, changelog.find(')') - 5);
+  EXPECT_EQ(changelog.rfind("zep (", 0), 0u) << changelog;
+  EXPECT_EQ(Field("Version"), version);
+  EXPECT_EQ(version.rfind(std::string("1.10-"), 0), 0u) << "the project's version, then Debian's";
+  ProgramResult arch = RunBinary(FindProgram("dpkg"), dir.path(), {}, {"--print-architecture"});
+  EXPECT_EQ(Field("Architecture") + "\n", arch.out);
+  EXPECT_NE(Field("Maintainer"), "");
+  EXPECT_EQ(Field("Section"), "comm");
+  EXPECT_EQ(Field("Priority"), "optional");
+  // dpkg-shlibdeps found the libraries the programs need.
+  const std::string depends = Field("Depends");
+  EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
+  EXPECT_NE(depends.find("libstdc++6"), std::string::npos) << depends;
+  EXPECT_EQ(Field("Description"), "nightly echomail check for a DOS bulletin-board host");
+}
+
+TEST_F(DebPackage, WhatItInstallsRuns) {
+  ProgramResult x = RunBinary(FindProgram("dpkg-deb"), dir.path(), {}, {"-x", deb, dir / "root"});
+  ASSERT_EQ(x.status, 0) << x.err;
+  const std::string usr = dir / "root/usr/";
+
+  ProgramResult r = RunBinary(usr + "bin/zepdump", dir.path(), {}, {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("zepdump (ZEP) 1.10", 0), 0u) << r.out;
+  // zep without GTPATH says so and stops, having written nothing.
+  r = RunBinary(usr + "bin/zep", dir.path(), {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Zeprolinewatcher - Version 1.10");
+  EXPECT_NE(r.err.find("GTPATH not found!"), std::string::npos) << r.err;
+  // A zep that knows --version names itself; one that does not yet takes
+  // it for an option of a run and stops as above.
+  r = RunBinary(usr + "bin/zep", dir.path(), {}, {"--version"});
+  if (r.status == 0) {
+    EXPECT_EQ(r.out.rfind("zep (ZEP) 1.10", 0), 0u) << r.out;
+  } else {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("GTPATH not found!"), std::string::npos) << r.err;
+  }
+
+  // The compressed pages render as the sources do; the Debian files and the
+  // examples are the project's own.
+  std::string man = FindProgram("man");
+  for (const char* page : {"zep.1", "zepdump.1"}) {
+    std::string gz = usr + "share/man/man1/" + page + ".gz";
+    ProgramResult text = RunBinary(FindProgram("gzip"), dir.path(), {}, {"-dc", gz});
+    EXPECT_EQ(text.out, ReadFile(kSource + "/man/" + page)) << page;
+    // gzip -n: no file name and no time stamp in the header.
+    std::string head = ReadFile(gz).substr(0, 8);
+    EXPECT_EQ(head[3] & 0x08, 0) << page << " carries its name";
+    EXPECT_EQ(head.substr(4, 4), std::string(4, '\0')) << page << " carries a time stamp";
+    if (man.empty()) continue;
+    ProgramResult shown =
+        RunBinary(man, dir.path(), {{"MANWIDTH", "80"}, {"LC_ALL", "C"}}, {"--warnings", "-l", gz});
+    EXPECT_EQ(shown.status, 0) << page;
+    EXPECT_EQ(shown.err, "") << page;
+    EXPECT_NE(shown.out.find("EXIT STATUS"), std::string::npos) << page;
+  }
+  ProgramResult changelog = RunBinary(FindProgram("gzip"), dir.path(), {},
+                                      {"-dc", usr + "share/doc/zep/changelog.Debian.gz"});
+  EXPECT_EQ(changelog.out, ReadFile(kSource + "/packaging/changelog"));
+  EXPECT_EQ(ReadFile(usr + "share/doc/zep/copyright"), ReadFile(kSource + "/packaging/copyright"));
+  for (const char* example : {"zep.service", "zep.timer", "zep.env"}) {
+    EXPECT_EQ(ReadFile(usr + "share/doc/zep/examples/" + example),
+              ReadFile(kSource + "/contrib/systemd/" + example))
+        << example;
+  }
+}
+
+// What lintian still says, each with the reason it stays:
+// - initial-upload-closes-no-bugs: the first changelog entry closes no
+//   "intent to package" bug; the package is the project's own, not one
+//   uploaded to Debian, so there is no such bug to close.
+TEST_F(DebPackage, LintianSaysOnlyWhatIsExpected) {
+  std::string lintian = FindProgram("lintian");
+  if (lintian.empty()) GTEST_SKIP() << "lintian is not installed (Debian: lintian)";
+  ProgramResult r = RunBinary(lintian, dir.path(), {{"HOME", dir.path()}}, {deb});
+  const std::vector<std::string> expected = {
+      "W: zep: initial-upload-closes-no-bugs [usr/share/doc/zep/changelog.Debian.gz:1]",
+  };
+  EXPECT_EQ(Lines(r.out), expected) << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+}  // namespace
+}  // namespace zep
