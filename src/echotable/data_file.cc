@@ -85,6 +85,10 @@ void SaveData(RunState& rs, Env& env) {
   FormatText(rs.gtfile, "%sZEP.DAT", rs.gtpath);
   FileWriter out;
   if (out.Create(env, rs.gtfile, FileWriter::Mode::kBinary)) {
+    // The table this run loaded stays beside the new one as ZEP.BAK.
+    string180 backup;
+    FormatText(backup, "%sZEP.BAK", rs.gtpath);
+    if (rs.initfile == 0) out.KeepOldAs(env, backup);
     int n = rs.s1;
     if (n > kMaxRecords) n = kMaxRecords;
     unsigned char bytes[kRecordSize];
@@ -92,7 +96,12 @@ void SaveData(RunState& rs, Env& env) {
       EncodeRecord(rs.EchoData[i], bytes);
       out.Write(bytes, kRecordSize);
     }
-    if (out.Commit()) return;
+    const bool saved = out.Commit();
+    if (!out.KeepFault().empty()) {
+      env.Say("\r\nWARNING! Cannot keep the previous ZEP.DAT as %s (%s).", backup,
+              out.KeepFault().c_str());
+    }
+    if (saved) return;
   }
   env.Say("\r\nERROR! Cannot write %s (%s); the previous ZEP.DAT is kept.", rs.gtfile,
           out.Reason().c_str());

@@ -29,7 +29,12 @@ LoadResult GetData(RunState& rs, Env& env);
 // Writes records 0 to s1 - 1 to gtpath + "ZEP.DAT". The new table is written
 // beside the old one, flushed to disk and renamed over it, so the file is
 // always either the old table or the new one. A failure is said on the
-// console, sets WriteFault, and leaves the old file as it was.
+// console, sets WriteFault, and leaves the old file as it was. When the run
+// loaded its table from ZEP.DAT (initfile 0), that file is kept as
+// gtpath + "ZEP.BAK" just before the new one takes its name, so ZEP.BAK is
+// always a whole earlier table or absent; a run that began a new table
+// leaves ZEP.BAK as it is. A backup that cannot be made is a warning on the
+// console: the new table is saved all the same.
 void SaveData(RunState& rs, Env& env);
 
 }  // namespace zep
