@@ -1,5 +1,5 @@
 // What zepdump reads out of an echo record's day count and last day: whether
-// the echo is silent, and which mark its last day holds.
+// the echo is silent, and whether its last day is a receipt day or a mark.
 #pragma once
 
 #include <cstring>
@@ -20,6 +20,12 @@ inline const char* DayMark(const Data& d) {
     if (strncmp(d.EchoDay, mark, sizeof d.EchoDay) == 0) return mark;
   }
   return nullptr;
+}
+
+// True when the last day is the day code of a receipt: neither a mark nor
+// "None" (never received).
+inline bool HasReceiptDay(const Data& d) {
+  return DayMark(d) == nullptr && strncmp(d.EchoDay, "None", sizeof d.EchoDay) != 0;
 }
 
 }  // namespace zep

@@ -115,6 +115,12 @@ std::string TextDiff(const TableDiff& diff, const DiffSide& before, const DiffSi
     const std::vector<EchoChange>& changes = diff.groups[g];
     if (changes.empty()) continue;
     out += "\n" + std::string(kGroups[g].heading) + ": " + std::to_string(changes.size()) + "\n";
+    if (static_cast<ChangeGroup>(g) == ChangeGroup::kQuiet) {
+      for (const SourceSummary& link : diff.quiet_links) {
+        out += "  Link " + EscapeText(link.source) +
+               " looks down: " + LinkDownText(link, EscapeText) + "\n";
+      }
+    }
     std::vector<std::vector<std::string>> lines = {
         {"Echo ID", "Days", "Last", "Source", "Spon", "Description"}};
     for (const EchoChange& c : changes) {
@@ -131,6 +137,8 @@ std::string TextDiff(const TableDiff& diff, const DiffSide& before, const DiffSi
   }
   return out + "\n";
 }
+
+std::string Raw(std::string_view s) { return std::string(s); }
 
 std::string CsvDiff(const TableDiff& diff, const DiffSide& before, const DiffSide& after) {
   std::string out =
@@ -151,6 +159,14 @@ std::string CsvDiff(const TableDiff& diff, const DiffSide& before, const DiffSid
   for (int f = 0; f < 3; ++f) out += "," + cells[0][f] + "," + cells[1][f];
   out += ",,,\"\"\n";
   for (std::size_t g = 0; g < kChangeGroups; ++g) {
+    if (static_cast<ChangeGroup>(g) == ChangeGroup::kQuiet) {
+      // A link that looks down: its source, its latest receipt day and what
+      // is said of it.
+      for (const SourceSummary& link : diff.quiet_links) {
+        out += "\"link_down\",\"\",,,," + QuoteCsv(link.latest_day) + ",," + QuoteCsv(link.source) +
+               ",,," + QuoteCsv(LinkDownText(link, Raw)) + "\n";
+      }
+    }
     for (const EchoChange& c : diff.groups[g]) {
       out += QuoteCsv(kGroups[g].key) + "," + QuoteCsv(FieldText(Current(c).EchoID));
       const Shown b = c.before != nullptr ? Show(*c.before) : Shown{};
@@ -192,6 +208,17 @@ std::string JsonDiff(const TableDiff& diff, const DiffSide& before, const DiffSi
   }
   out += "}";
   for (std::size_t g = 0; g < kChangeGroups; ++g) {
+    if (static_cast<ChangeGroup>(g) == ChangeGroup::kQuiet) {
+      out += ",\n  \"links_down\": [";
+      for (std::size_t k = 0; k < diff.quiet_links.size(); ++k) {
+        const SourceSummary& link = diff.quiet_links[k];
+        out += std::string(k == 0 ? "\n    {" : ",\n    {") +
+               "\"source\": " + QuoteJson(link.source) +
+               ", \"echos\": " + std::to_string(link.records.size()) +
+               ", \"latest_day\": " + QuoteJson(link.latest_day) + "}";
+      }
+      out += diff.quiet_links.empty() ? "]" : "\n  ]";
+    }
     out += std::string(",\n  \"") + kGroups[g].key + "\": [";
     const std::vector<EchoChange>& changes = diff.groups[g];
     for (std::size_t k = 0; k < changes.size(); ++k) {
@@ -245,6 +272,20 @@ TableDiff DiffTables(const DumpTable& before, const DumpTable& after, int days) 
       Compare(before.records[b[i++]], after.records[a[j++]], days, &diff);
     }
   }
+  // The quiet echos of a link that looks down go first, under its name.
+  std::vector<EchoChange>& quiet = In(diff, ChangeGroup::kQuiet);
+  std::vector<EchoChange> rest = quiet;
+  quiet.clear();
+  for (SourceSummary& link : SummarizeSources(after, days)) {
+    if (!link.looks_down) continue;
+    auto of_link = [&](const EchoChange& c) { return FieldText(c.after->Source) == link.source; };
+    auto moved = std::stable_partition(rest.begin(), rest.end(), of_link);
+    if (moved == rest.begin()) continue;
+    quiet.insert(quiet.end(), rest.begin(), moved);
+    rest.erase(rest.begin(), moved);
+    diff.quiet_links.push_back(std::move(link));
+  }
+  quiet.insert(quiet.end(), rest.begin(), rest.end());
   return diff;
 }
 

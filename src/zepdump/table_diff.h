@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "echotable/table_dump.h"
+#include "zepdump/by_source.h"
 
 namespace zep {
 
@@ -29,8 +30,13 @@ struct EchoChange {
 };
 
 struct TableDiff {
-  std::vector<EchoChange> groups[kChangeGroups];  // each in ascending echo ID
-  std::size_t Count() const;                      // the entries of every group
+  // Each in ascending echo ID, but for the quiet group: there the echos of
+  // each link in `quiet_links` come first, link after link.
+  std::vector<EchoChange> groups[kChangeGroups];
+  // The links of the new table that look down (SummarizeSources) and had
+  // an echo go quiet: the news is one silent link, not so many echos.
+  std::vector<SourceSummary> quiet_links;
+  std::size_t Count() const;  // the entries of every group
 };
 
 // The changes from `before` to `after`, echos paired by echo ID (compared
@@ -44,6 +50,8 @@ struct TableDiff {
 //   only had a day close or a mail file, and no status change.
 // Day counts that stay on one side of the threshold, descriptions, sponsor
 // names and the stamp are no changes. An echo may stand in several groups.
+// A link that looks down in `after`, with an echo gone quiet, is named once
+// above its echos in the quiet group.
 TableDiff DiffTables(const DumpTable& before, const DumpTable& after, int days);
 
 // One of the two tables, and the file as the sysop should see it named.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/fixed_text.h"
+#include "zepdump/by_source.h"
 #include "zepdump/silence.h"
 
 namespace zep {
@@ -102,7 +103,8 @@ constexpr const char* kStyle =
     "th{border-bottom:1px solid #888}\n"
     "td{border-bottom:1px solid #eee}\n"
     "td.n{text-align:right}\n"
-    "td.t{font-family:monospace;white-space:pre}\n";
+    "td.t{font-family:monospace;white-space:pre}\n"
+    ".down{border:2px solid #c62828;background:#fdecea;padding:0 1em;margin-bottom:1.5em}\n";
 
 // The rows of the echos `records` of `table`, as the page lists them.
 std::string EchoTable(const DumpTable& table, const std::vector<std::size_t>& records, int days,
@@ -119,6 +121,34 @@ std::string EchoTable(const DumpTable& table, const std::vector<std::size_t>& re
            Cell(EscapeHtml(FieldText(d.EchoDay)), "t") + "</tr>\n";
   }
   return out + "</table>\n";
+}
+
+// A source's heading on the page, and what its echos say.
+std::string SourceHeading(const SourceSummary& s) {
+  std::string name = EscapeHtml(s.source);
+  if (s.kind == SourceKind::kSponsor) name += " (this system&#39;s own echos)";
+  if (s.kind == SourceKind::kNone) name = "No source";
+  if (s.looks_down) return name + ": " + LinkDownText(s, EscapeHtml);
+  std::string line = name + ": " + CountOf(s.records.size(), "echo") + ", ";
+  if (s.silent == 0) {
+    line += "none silent";
+  } else {
+    line += std::to_string(s.silent) + " silent for " +
+            (s.shortest == s.longest
+                 ? std::to_string(s.shortest)
+                 : std::to_string(s.shortest) + " to " + std::to_string(s.longest)) +
+            (s.longest == 1 ? " day" : " days");
+  }
+  return line + ", latest receipt " + (s.latest_day.empty() ? "none" : EscapeHtml(s.latest_day));
+}
+
+// A source with its echos, from the most days without mail down.
+std::string SourcePart(const DumpTable& table, const SourceSummary& s, int days, int scale) {
+  std::vector<std::size_t> records = s.records;
+  std::stable_sort(records.begin(), records.end(), [&](std::size_t a, std::size_t b) {
+    return table.records[a].NoDays > table.records[b].NoDays;
+  });
+  return "<h3>" + SourceHeading(s) + "</h3>\n" + EchoTable(table, records, days, scale);
 }
 
 }  // namespace
@@ -194,13 +224,24 @@ std::string FormatPage(const DumpTable& table, const std::string& name, int days
            "</th><td>" + BandLabel(band, days) + " without mail</td><td class=\"n\">" +
            std::to_string(counts[band]) + "</td></tr>\n";
   }
+  const std::vector<SourceSummary> sources = SummarizeSources(table, days);
+  std::size_t down = 0;
+  for (const SourceSummary& s : sources) down += s.looks_down ? 1 : 0;
+  out += "<tr><th>Links</th><td>that look down</td><td class=\"n\">" + std::to_string(down) +
+         "</td></tr>\n";
   out += "</table>\n";
 
-  out += "<h2>Echos, longest without mail first</h2>\n";
-  if (echos.empty()) {
-    out += "<p>The table holds no echo.</p>\n";
-  } else {
-    out += EchoTable(table, echos, days, scale);
+  if (down > 0) {
+    out += "<div class=\"down\">\n<h2>Links that look down</h2>\n";
+    for (const SourceSummary& s : sources) {
+      if (s.looks_down) out += SourcePart(table, s, days, scale);
+    }
+    out += "</div>\n";
+  }
+  out += "<h2>Echos by source</h2>\n";
+  if (echos.empty()) out += "<p>The table holds no echo.</p>\n";
+  for (const SourceSummary& s : sources) {
+    if (!s.looks_down) out += SourcePart(table, s, days, scale);
   }
   return out + "</body>\n</html>\n";
 }

@@ -18,10 +18,12 @@ namespace zep {
 // a description as the host's screen shows it.
 std::string EscapeHtml(std::string_view s);
 
-// The page: the file and its stamp, a table of counts, and every echo from
-// the most days without mail down (ties in file order) with a bar of its
-// days, coloured by how far past the threshold `days` it is, its
-// description, source and last day.
+// The page: the file and its stamp, a table of counts, then the echos
+// grouped under their sources in the order of SummarizeSources, each source
+// with a line of what its echos say and its echos from the most days
+// without mail down (ties in file order): a bar of the days, coloured by
+// how far past the threshold `days` it is, the description, source and last
+// day. The links that look down stand apart at the top.
 std::string FormatPage(const DumpTable& table, const std::string& name, int days);
 
 }  // namespace zep

@@ -5,6 +5,7 @@
 
 #include "echotable/table_dump.h"
 #include "platform/fixed_text.h"
+#include "zepdump/by_source.h"
 #include "zepdump/table_diff.h"
 #include "zepdump/table_page.h"
 
@@ -20,7 +21,7 @@ constexpr const char* kHelp =
     "Usage: zepdump [OPTION]... [FILE]\n"
     "  or:  zepdump --diff [OPTION]... [OLD NEW]\n"
     "Show the echo table that zep keeps in ZEP.DAT, check it, compare it with\n"
-    "the table of the night before, or make a page of it.\n"
+    "the table of the night before, sum it up by source, or make a page of it.\n"
     "\n"
     "FILE is a Linux path or a DOS path such as C:\\GT\\ZEP.DAT (its drive found\n"
     "through ZEP_DRIVE_C, as zep finds it). Without FILE, zepdump reads ZEP.DAT in\n"
@@ -35,10 +36,12 @@ constexpr const char* kHelp =
     "      --diff      what changed from OLD to NEW (default: ZEP.BAK and ZEP.DAT\n"
     "                    of the host directory): echos added, dropped, gone\n"
     "                    quiet, received again, of another status\n"
-    "      --html      one HTML page: every echo as a bar of its days without\n"
-    "                    mail, longest first\n"
+    "      --by-source one row per source system: its echos, how many are\n"
+    "                    silent, and whether the link to it looks down\n"
+    "      --html      one HTML page: the echos by source, each as a bar of its\n"
+    "                    days without mail, links that look down first\n"
     "      --days=N    an echo is quiet after N days without mail (default 1,\n"
-    "                    as zep's /D:); for --diff and --html\n"
+    "                    as zep's /D:); for --diff, --by-source and --html\n"
     "      --help      display this help and exit\n"
     "      --version   output version information and exit\n"
     "\n"
@@ -54,7 +57,7 @@ constexpr const char* kVersion = "zepdump (ZEP) " ZEP_VERSION "\n";
 
 constexpr const char* kTry = "Try 'zepdump --help' for more information.\n";
 
-enum class Option { kCsv, kJson, kByDays, kCheck, kDiff, kHtml, kDays, kHelp, kVersion };
+enum class Option { kCsv, kJson, kByDays, kCheck, kDiff, kBySource, kHtml, kDays, kHelp, kVersion };
 
 struct LongOption {
   const char* name;
@@ -63,11 +66,11 @@ struct LongOption {
 };
 
 constexpr LongOption kOptions[] = {
-    {"csv", Option::kCsv, false},         {"json", Option::kJson, false},
-    {"by-days", Option::kByDays, false},  {"check", Option::kCheck, false},
-    {"diff", Option::kDiff, false},       {"html", Option::kHtml, false},
-    {"days", Option::kDays, true},        {"help", Option::kHelp, false},
-    {"version", Option::kVersion, false},
+    {"csv", Option::kCsv, false},        {"json", Option::kJson, false},
+    {"by-days", Option::kByDays, false}, {"check", Option::kCheck, false},
+    {"diff", Option::kDiff, false},      {"by-source", Option::kBySource, false},
+    {"html", Option::kHtml, false},      {"days", Option::kDays, true},
+    {"help", Option::kHelp, false},      {"version", Option::kVersion, false},
 };
 
 int Usage(std::string* err, const std::string& message) {
@@ -170,6 +173,7 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
   bool by_days = false;
   bool check = false;
   bool diff = false;
+  bool by_source = false;
   bool html = false;
   bool days_given = false;
   int days = 1;
@@ -218,6 +222,9 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
       case Option::kDiff:
         diff = true;
         break;
+      case Option::kBySource:
+        by_source = true;
+        break;
       case Option::kHtml:
         html = true;
         break;
@@ -233,14 +240,20 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
   if (check && (csv || json || by_days)) {
     return Usage(err, "--check shows no table: it cannot be used with --csv, --json or --by-days");
   }
-  if (static_cast<int>(check) + static_cast<int>(diff) + static_cast<int>(html) > 1) {
-    return Usage(err, "--check, --diff and --html cannot be used together");
+  if (static_cast<int>(check) + static_cast<int>(diff) + static_cast<int>(by_source) +
+          static_cast<int>(html) >
+      1) {
+    return Usage(err, "--check, --diff, --by-source and --html cannot be used together");
   }
   if (html && (csv || json || by_days)) {
     return Usage(err, "--html makes a page: it cannot be used with --csv, --json or --by-days");
   }
-  if (diff && by_days) return Usage(err, "--by-days orders a table: it cannot be used with --diff");
-  if (days_given && !diff && !html) return Usage(err, "--days goes with --diff or --html");
+  if ((diff || by_source) && by_days) {
+    return Usage(err, "--by-days orders a table: it cannot be used with --diff or --by-source");
+  }
+  if (days_given && !diff && !by_source && !html) {
+    return Usage(err, "--days goes with --diff, --by-source or --html");
+  }
   const std::size_t operands = diff ? 2 : 1;
   if (files.size() > operands) return Usage(err, "extra operand '" + files[operands] + "'");
   if (diff && files.size() == 1) return Usage(err, "--diff takes two files, OLD and NEW, or none");
@@ -285,7 +298,11 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
     say(CountOf(faults.size(), "fault"));
     return kDumpFaults;
   }
-  *out += html ? FormatPage(table, name, days) : FormatTable(table, name, form, order);
+  if (by_source) {
+    *out += FormatBySource(SummarizeSources(table, days), table, name, days, form);
+  } else {
+    *out += html ? FormatPage(table, name, days) : FormatTable(table, name, form, order);
+  }
   SayFaults(table, name, err);
   return kDumpOk;
 }

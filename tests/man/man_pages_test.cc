@@ -25,7 +25,8 @@ TEST(ManPages, RenderWithoutWarningsAndCoverTheirSubjects) {
         "EXIT STATUS", "FILES", "30 6 * * *", "ZEP.BAK"}},
       {"zepdump.1",
        {"--csv", "--json", "--by-days", "--check", "--diff", "--html", "--days=n", "--help",
-        "--version", "EXIT STATUS", "GTPATH", "ZEP_DRIVE_X", "ZEP.BAK", "CHANGES", "PAGE"}},
+        "--version", "EXIT STATUS", "GTPATH", "ZEP_DRIVE_X", "ZEP.BAK", "CHANGES", "PAGE",
+        "--by-source", "BY SOURCE", "LOOKS DOWN"}},
   };
   TempDir dir;
   for (const Page& p : pages) {

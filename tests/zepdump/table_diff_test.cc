@@ -245,6 +245,7 @@ TEST(FormatDiff, Json) {
       "    {\"echo_id\": \"E12/002\", \"description\": \"OLD ECHO\", \"before\": {\"days\": 4, "
       "\"last_day\": \"1215\", \"source\": \"100/200\", \"sponsored\": 0}, \"after\": null}\n"
       "  ],\n"
+      "  \"links_down\": [],\n"
       "  \"quiet\": [\n"
       "    {\"echo_id\": \"E12/001\", \"description\": \"GENERAL\", \"before\": {\"days\": 0, "
       "\"last_day\": \"1219\", \"source\": \"100/200\", \"sponsored\": 0}, \"after\": "
@@ -279,9 +280,80 @@ TEST(FormatDiff, NoChangeInEveryForm) {
   std::string csv = n.Format(DumpForm::kCsv);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2);  // the header and the stamp
   std::string json = n.Format(DumpForm::kJson);
-  EXPECT_NE(json.find("\"added\": [],\n  \"dropped\": [],\n  \"quiet\": [],\n  "
-                      "\"received_again\": [],\n  \"status_changed\": []\n}\n"),
-            std::string::npos);
+  EXPECT_NE(
+      json.find("\"added\": [],\n  \"dropped\": [],\n  \"links_down\": [],\n  \"quiet\": [],\n  "
+                "\"received_again\": [],\n  \"status_changed\": []\n}\n"),
+      std::string::npos);
+}
+
+// A night on which the link to 100/300 went down: its three echos went
+// quiet together; an echo of 100/200 went quiet too, but its source did not.
+struct DownNight : Night {
+  DownNight() {
+    before = MakeTable("12-19", {
+                                    {"E12/001", 0, "1219", "100/300", "ONE"},
+                                    {"E12/002", 0, "1219", "100/200", "TWO"},
+                                    {"E12/003", 0, "1219", "100/300", "THREE"},
+                                    {"E12/004", 0, "1219", "100/200", "FOUR"},
+                                    {"E12/005", 0, "1219", "100/300", "FIVE"},
+                                });
+    after = MakeTable("12-20", {
+                                   {"E12/001", 1, "1219", "100/300", "ONE"},
+                                   {"E12/002", 1, "1219", "100/200", "TWO"},
+                                   {"E12/003", 1, "1219", "100/300", "THREE"},
+                                   {"E12/004", 0, "1220", "100/200", "FOUR"},
+                                   {"E12/005", 1, "1219", "100/300", "FIVE"},
+                               });
+  }
+};
+
+TEST(FormatDiff, ALinkThatLooksDownIsNamedOnceAboveItsEchos) {
+  DownNight n;
+  TableDiff diff = DiffTables(n.before, n.after, 1);
+  ASSERT_EQ(diff.quiet_links.size(), 1u);
+  EXPECT_EQ(diff.quiet_links[0].source, "100/300");
+  std::string text = n.Format(DumpForm::kText);
+  EXPECT_EQ(text.substr(text.find("\nGone quiet:")),
+            "\n"
+            "Gone quiet: 4\n"
+            "  Link 100/300 looks down: all 3 of its echos silent, none received since 1219\n"
+            "  Echo ID   Days Last Source  Spon Description\n"
+            "  E12/001 0 -> 1 1219 100/300    0 ONE\n"
+            "  E12/003 0 -> 1 1219 100/300    0 THREE\n"
+            "  E12/005 0 -> 1 1219 100/300    0 FIVE\n"
+            "  E12/002 0 -> 1 1219 100/200    0 TWO\n"
+            "\n"
+            "Changes: 0 added, 0 dropped, 4 gone quiet, 0 received again, 0 status changed\n");
+  std::string csv = n.Format(DumpForm::kCsv);
+  EXPECT_EQ(csv.substr(csv.find("\"link_down\"")),
+            "\"link_down\",\"\",,,,\"1219\",,\"100/300\",,,\"all 3 of its echos silent, none "
+            "received since 1219\"\n"
+            "\"quiet\",\"E12/001\",0,1,\"1219\",\"1219\",\"100/300\",\"100/300\",0,0,\"ONE\"\n"
+            "\"quiet\",\"E12/003\",0,1,\"1219\",\"1219\",\"100/300\",\"100/300\",0,0,\"THREE\"\n"
+            "\"quiet\",\"E12/005\",0,1,\"1219\",\"1219\",\"100/300\",\"100/300\",0,0,\"FIVE\"\n"
+            "\"quiet\",\"E12/002\",0,1,\"1219\",\"1219\",\"100/200\",\"100/200\",0,0,\"TWO\"\n");
+  std::string json = n.Format(DumpForm::kJson);
+  EXPECT_EQ(json.substr(json.find("  \"links_down\"")),
+            "  \"links_down\": [\n"
+            "    {\"source\": \"100/300\", \"echos\": 3, \"latest_day\": \"1219\"}\n"
+            "  ],\n"
+            "  \"quiet\": [\n"
+            "    {\"echo_id\": \"E12/001\", \"description\": \"ONE\", \"before\": {\"days\": 0, "
+            "\"last_day\": \"1219\", \"source\": \"100/300\", \"sponsored\": 0}, \"after\": "
+            "{\"days\": 1, \"last_day\": \"1219\", \"source\": \"100/300\", \"sponsored\": 0}},\n"
+            "    {\"echo_id\": \"E12/003\", \"description\": \"THREE\", \"before\": {\"days\": 0, "
+            "\"last_day\": \"1219\", \"source\": \"100/300\", \"sponsored\": 0}, \"after\": "
+            "{\"days\": 1, \"last_day\": \"1219\", \"source\": \"100/300\", \"sponsored\": 0}},\n"
+            "    {\"echo_id\": \"E12/005\", \"description\": \"FIVE\", \"before\": {\"days\": 0, "
+            "\"last_day\": \"1219\", \"source\": \"100/300\", \"sponsored\": 0}, \"after\": "
+            "{\"days\": 1, \"last_day\": \"1219\", \"source\": \"100/300\", \"sponsored\": 0}},\n"
+            "    {\"echo_id\": \"E12/002\", \"description\": \"TWO\", \"before\": {\"days\": 0, "
+            "\"last_day\": \"1219\", \"source\": \"100/200\", \"sponsored\": 0}, \"after\": "
+            "{\"days\": 1, \"last_day\": \"1219\", \"source\": \"100/200\", \"sponsored\": 0}}\n"
+            "  ],\n"
+            "  \"received_again\": [],\n"
+            "  \"status_changed\": []\n"
+            "}\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Two nights of zep on one host, then zepdump on what they left: ZEP.BAK is
-// the first night's table, and --diff tells the second night's news.
+// the first night's table, --diff tells the second night's news, and a
+// source whose echos all stopped is named, by --diff and by --by-source.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -123,11 +124,12 @@ TEST_F(TwoNights, ZepBakIsTheFirstNightsTableAndDiffTellsTheSecondNight) {
             "  E12/007    0 0301 100/200    0 NOT IN ECHOLIST.BBS\n"
             "\n"
             "Gone quiet: 4\n"
+            "  Link 100/300 looks down: all 3 of its echos silent, none received since 0301\n"
             "  Echo ID   Days Last Source  Spon Description\n"
-            "  E12/002 0 -> 1 0301 100/200    0 AN ECHO\n"
             "  E12/004 0 -> 1 0301 100/300    0 NOT IN ECHOLIST.BBS\n"
             "  E12/005 0 -> 1 0301 100/300    0 NOT IN ECHOLIST.BBS\n"
             "  E12/006 0 -> 1 0301 100/300    0 NOT IN ECHOLIST.BBS\n"
+            "  E12/002 0 -> 1 0301 100/200    0 AN ECHO\n"
             "\n"
             "Status changed: 1\n"
             "  Echo ID Days Last         Source             Spon Description\n"
@@ -135,6 +137,21 @@ TEST_F(TwoNights, ZepBakIsTheFirstNightsTableAndDiffTellsTheSecondNight) {
             "\n"
             "Changes: 1 added, 1 dropped, 4 gone quiet, 0 received again, 1 status changed\n")
       << out;
+
+  // By source, the silent link stands first, alone marked.
+  auto by_source = Zepdump({"--by-source"});
+  EXPECT_EQ(by_source.status, kDumpOk) << by_source.err;
+  ASSERT_NE(by_source.out.find("\nSource"), std::string::npos) << by_source.out;
+  EXPECT_EQ(by_source.out.substr(by_source.out.find("\nSource")),
+            "\nSource  Echos Silent Shortest Longest Latest Link\n"
+            "100/300     3      3        1       1 0301   LOOKS DOWN\n"
+            "100/200     3      1        1       1 0303\n"
+            "100/400     1      0        -       - 0303\n"
+            "\n"
+            "Links that look down: 100/300\n");
+  auto page = Zepdump({"--html"});
+  EXPECT_EQ(page.status, kDumpOk);
+  EXPECT_NE(page.out.find("<h2>Links that look down</h2>"), std::string::npos);
 
   // With nothing changed since, ZEP.BAK and ZEP.DAT make no news.
   auto same = Zepdump({"--diff", "C:\\GT\\ZEP.DAT", "C:\\GT\\ZEP.DAT"});

@@ -91,13 +91,19 @@ TEST_F(ZepdumpDiffTest, CommandLinesItRefuses) {
       {{"--diff", "A"}, "--diff takes two files, OLD and NEW, or none"},
       {{"--diff", "A", "B", "C"}, "extra operand 'C'"},
       {{"--html", "A", "B"}, "extra operand 'B'"},
-      {{"--diff", "--by-days"}, "--by-days orders a table: it cannot be used with --diff"},
-      {{"--diff", "--check"}, "--check, --diff and --html cannot be used together"},
-      {{"--diff", "--html"}, "--check, --diff and --html cannot be used together"},
+      {{"--diff", "--by-days"},
+       "--by-days orders a table: it cannot be used with --diff or --by-source"},
+      {{"--diff", "--check"}, "--check, --diff, --by-source and --html cannot be used together"},
+      {{"--diff", "--html"}, "--check, --diff, --by-source and --html cannot be used together"},
+      {{"--by-source", "--check"},
+       "--check, --diff, --by-source and --html cannot be used together"},
+      {{"--by-source", "--by-days"},
+       "--by-days orders a table: it cannot be used with --diff or --by-source"},
+      {{"--by-source", "A", "B"}, "extra operand 'B'"},
       {{"--html", "--csv"},
        "--html makes a page: it cannot be used with --csv, --json or --by-days"},
-      {{"--days=3"}, "--days goes with --diff or --html"},
-      {{"--check", "--days=3"}, "--days goes with --diff or --html"},
+      {{"--days=3"}, "--days goes with --diff, --by-source or --html"},
+      {{"--check", "--days=3"}, "--days goes with --diff, --by-source or --html"},
       {{"--diff", "--days"}, "option '--days' requires an argument"},
       {{"--diff", "--days=0"}, "invalid number of days: '0' (from 1 to 32767)"},
       {{"--diff", "--days", "x"}, "invalid number of days: 'x' (from 1 to 32767)"},
@@ -114,7 +120,7 @@ TEST_F(ZepdumpDiffTest, CommandLinesItRefuses) {
   // The longest threshold there is, and the page with one.
   EXPECT_EQ(Run({"--html", "--days", "32767"}).status, kDumpOk);
   Result help = Run({"--help"});
-  for (const char* option : {"--diff", "--html", "--days=N"}) {
+  for (const char* option : {"--diff", "--by-source", "--html", "--days=N"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }
