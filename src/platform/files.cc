@@ -180,6 +180,9 @@ bool KeepFileAs(const std::string& from, const std::string& keep, KeepBy by, std
     unlink(name.c_str());
     return false;
   }
+  // Where `keep` was already a link to `from`, the rename did nothing and
+  // the new name is still there.
+  unlink(name.c_str());
   return true;
 }
 

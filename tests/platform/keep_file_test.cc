@@ -57,7 +57,7 @@ TEST(KeepFile, ALinkOrACopyReplacesTheKeptFileWhole) {
   }
 }
 
-TEST(KeepFile, WhatIsNoOrdinaryFileIsLeftAlone) {
+TEST(KeepFile, NoOrdinaryFileIsReplacedAndNothingIsLeftBehind) {
   TempDir dir;
   const std::string from = dir / "ZEP.DAT";
   WriteFile(from, "the table");
@@ -74,6 +74,13 @@ TEST(KeepFile, WhatIsNoOrdinaryFileIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "ADIR"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "ALINK"));
   EXPECT_EQ(ReadFile(dir / "elsewhere"), "not to be touched");
+
+  // A kept file that is already the same file: nothing left behind.
+  std::filesystem::create_hard_link(from, dir / "SAME");
+  std::string same_reason;
+  EXPECT_TRUE(KeepFileAs(from, dir / "SAME", KeepBy::kLinkOrCopy, &same_reason)) << same_reason;
+  EXPECT_EQ(ReadFile(dir / "SAME"), "the table");
+  EXPECT_EQ(NewFilesLeft(dir.path()), 0);
 
   // Nothing to keep: the kept file stays as it was.
   WriteFile(dir / "ZEP.BAK", "older");
