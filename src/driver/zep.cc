@@ -96,7 +96,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args) {
   Getfiles(rs, env);
   ReportZepbbs(rs, env);
   ReportZepErr(rs, env);
-  if (!SaveData(rs.table, env, rs.gtpath)) rs.WriteFault = 1;
+  if (!SaveData(rs.table, env, rs.gtpath, rs.initfile == 0)) rs.WriteFault = 1;
   env.Flush();
   return rs.WriteFault != 0 ? kExitWriteFault : kExitOk;
 }

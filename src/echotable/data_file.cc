@@ -81,18 +81,27 @@ LoadResult GetData(EchoTable& table, Env& env, const char* gtpath) {
   return LoadResult::kLoaded;
 }
 
-bool SaveData(const EchoTable& table, Env& env, const char* gtpath) {
+bool SaveData(const EchoTable& table, Env& env, const char* gtpath, bool keep_old) {
   env.Say("\r\nSaving Data to %sZEP.DAT", gtpath);
   pathbuf path;
   FormatText(path, "%sZEP.DAT", gtpath);
   FileWriter out;
+  pathbuf backup;
+  FormatText(backup, "%sZEP.BAK", gtpath);
   if (out.Create(env, path, FileWriter::Mode::kBinary)) {
+    // The table this run loaded stays beside the new one as ZEP.BAK.
+    if (keep_old) out.KeepOldAs(env, backup);
     unsigned char bytes[kRecordSize];
     for (int i = 0; i < table.InUse(); ++i) {
       EncodeRecord(table.EchoData[i], bytes);
       out.Write(bytes, kRecordSize);
     }
-    if (out.Commit()) return true;
+    const bool saved = out.Commit();
+    if (!out.KeepFault().empty()) {
+      env.Say("\r\nWARNING! Cannot keep the previous ZEP.DAT as %s (%s).", backup,
+              out.KeepFault().c_str());
+    }
+    if (saved) return true;
   }
   env.Say("\r\nERROR! Cannot write %s (%s); the previous ZEP.DAT is kept.", path,
           out.Reason().c_str());

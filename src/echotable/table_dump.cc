@@ -13,19 +13,239 @@ namespace zep {
 
 namespace {
 
-// The text of a field up to its terminator, or the whole field when it has
-// none.
-template <std::size_t N>
-std::string Field(const char (&field)[N]) {
-  return std::string(field, TextLength(field));
-}
-
 template <std::size_t N>
 bool Terminated(const char (&field)[N]) {
   return TextLength(field) < N;
 }
 
-// ---------------------------------------------------------------- escaping
+// ---------------------------------------------------------------- checking
+
+bool Digits(const std::string& s, std::size_t from, std::size_t count) {
+  for (std::size_t i = from; i < from + count; ++i) {
+    if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+  }
+  return true;
+}
+
+int TwoDigits(const std::string& s, std::size_t from) {
+  return (s[from] - '0') * 10 + (s[from + 1] - '0');
+}
+
+bool IsStampDate(const std::string& s) {
+  if (s == "00-00") return true;
+  if (s.size() != 5 || s[2] != '-' || !Digits(s, 0, 2) || !Digits(s, 3, 2)) return false;
+  int month = TwoDigits(s, 0);
+  int day = TwoDigits(s, 3);
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+bool IsStampTime(const std::string& s) {
+  if (s.size() != 5 || s[2] != ':' || !Digits(s, 0, 2) || !Digits(s, 3, 2)) return false;
+  return TwoDigits(s, 0) <= 23 && TwoDigits(s, 3) <= 59;
+}
+
+bool IsStampYear(const std::string& s) { return s.size() == 4 && Digits(s, 0, 4); }
+
+std::string Quoted(const std::string& s) { return "\"" + EscapeText(s) + "\""; }
+
+void CheckTexts(const Data& d, std::size_t index, std::vector<std::string>* faults) {
+  struct Text {
+    const char* name;
+    bool terminated;
+    std::size_t width;
+  };
+  const Text texts[] = {
+      {"EchoID", Terminated(d.EchoID), sizeof d.EchoID},
+      {"EchoDay", Terminated(d.EchoDay), sizeof d.EchoDay},
+      {"EchoName", Terminated(d.EchoName), sizeof d.EchoName},
+      {"Source", Terminated(d.Source), sizeof d.Source},
+      {"sysop", Terminated(d.sysop), sizeof d.sysop},
+      {"NetNode", Terminated(d.NetNode), sizeof d.NetNode},
+  };
+  for (const Text& t : texts) {
+    if (t.terminated) continue;
+    faults->push_back("record " + std::to_string(index) + ": " + t.name +
+                      " has no terminating zero within its " + std::to_string(t.width) + " bytes");
+  }
+}
+
+void CheckStamp(const Data& stamp, std::vector<std::string>* faults) {
+  std::string date = FieldText(stamp.EchoID);
+  std::string time = FieldText(stamp.Source);
+  std::string year = FieldText(stamp.EchoDay);
+  if (!IsStampDate(date)) {
+    faults->push_back("record 0: the stamp date " + Quoted(date) + " is not MM-DD or 00-00");
+  }
+  if (!IsStampTime(time)) {
+    faults->push_back("record 0: the stamp time " + Quoted(time) + " is not HH:MM");
+  }
+  if (!IsStampYear(year)) {
+    faults->push_back("record 0: the stamp year " + Quoted(year) + " is not four digits");
+  }
+}
+
+std::string RecordList(const std::vector<std::size_t>& indexes) {
+  std::string out = "records ";
+  for (std::size_t i = 0; i < indexes.size(); ++i) {
+    if (i > 0) out += i + 1 == indexes.size() ? " and " : ", ";
+    out += std::to_string(indexes[i]);
+  }
+  return out;
+}
+
+void CheckEchoIds(const DumpTable& table, std::vector<std::string>* faults) {
+  const std::size_t n = table.records.size();
+  std::vector<std::string> ids(n);
+  for (std::size_t i = 1; i < n; ++i) ids[i] = FieldText(table.records[i].EchoID);
+
+  for (std::size_t i = 2; i < n; ++i) {
+    if (KeyCompare(ids[i - 1].c_str(), ids[i].c_str()) > 0) {
+      faults->push_back("record " + std::to_string(i) + ": echo ID " + Quoted(ids[i]) +
+                        " is out of order: it sorts before " + Quoted(ids[i - 1]) + " of record " +
+                        std::to_string(i - 1));
+    }
+  }
+
+  // Equal IDs, wherever they stand: group the records by ID.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 1; i < n; ++i) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return KeyCompare(ids[a].c_str(), ids[b].c_str()) < 0;
+  });
+  std::vector<std::vector<std::size_t>> groups;
+  for (std::size_t k = 0; k < order.size();) {
+    std::size_t end = k + 1;
+    while (end < order.size() && KeyCompare(ids[order[k]].c_str(), ids[order[end]].c_str()) == 0) {
+      ++end;
+    }
+    if (end - k > 1) {
+      std::vector<std::size_t> group(order.begin() + static_cast<std::ptrdiff_t>(k),
+                                     order.begin() + static_cast<std::ptrdiff_t>(end));
+      std::sort(group.begin(), group.end());
+      groups.push_back(group);
+    }
+    k = end;
+  }
+  std::sort(groups.begin(), groups.end());
+  for (const auto& group : groups) {
+    faults->push_back(RecordList(group) + ": echo ID " + Quoted(ids[group[0]]) + " occurs " +
+                      std::to_string(group.size()) + " times");
+  }
+}
+
+// ---------------------------------------------------------------- formatting
+
+struct Row {
+  std::size_t index;
+  const Data* d;
+};
+
+std::vector<Row> EchoRows(const DumpTable& table, DumpOrder order) {
+  std::vector<Row> rows;
+  for (std::size_t i : EchoOrder(table, order)) rows.push_back({i, &table.records[i]});
+  return rows;
+}
+
+// The columns of a record in every form: what the text heading and the
+// CSV header and JSON keys call them, and whether they are numbers.
+struct Column {
+  const char* heading;
+  const char* key;
+  bool numeric;
+};
+
+constexpr Column kColumns[] = {
+    {"Rec", "record", true},
+    {"Days", "days", true},
+    {"Echo ID", "echo_id", false},
+    {"Last", "last_day", false},
+    {"Description", "description", false},
+    {"Source", "source", false},
+    {"Sponsor", "sponsor", false},
+    {"Net/Node", "net_node", false},
+    {"Dist", "distributed", true},
+    {"Rcvd", "received", true},
+    {"Dup", "received_again", true},
+    {"Spon", "sponsored", true},
+    {"Rout", "routed", true},
+};
+constexpr std::size_t kColumnCount = std::size(kColumns);
+
+// The cells of a record in the order of kColumns: numbers in decimal, texts
+// raw.
+std::vector<std::string> Cells(std::size_t index, const Data& d) {
+  return {std::to_string(index),      std::to_string(d.NoDays), FieldText(d.EchoID),
+          FieldText(d.EchoDay),       FieldText(d.EchoName),    FieldText(d.Source),
+          FieldText(d.sysop),         FieldText(d.NetNode),     std::to_string(d.ConMessDist),
+          std::to_string(d.ConRec),   std::to_string(d.RecDup), std::to_string(d.Sponsor),
+          std::to_string(d.RoutCheck)};
+}
+
+std::string TextForm(const DumpTable& table, const std::string& name, DumpOrder order) {
+  std::string out = "File:   " + EscapeText(name) + "\n";
+  out += "Stamp:  " + StampLine(table, EscapeText) + "\n";
+  std::vector<Row> rows = EchoRows(table, order);
+  out += "Echos:  " + std::to_string(rows.size()) + "\n";
+  if (rows.empty()) return out;
+
+  std::vector<std::vector<std::string>> lines;
+  lines.emplace_back();
+  std::vector<bool> right;
+  for (const Column& c : kColumns) {
+    lines.back().emplace_back(c.heading);
+    right.push_back(c.numeric);
+  }
+  for (const Row& r : rows) {
+    std::vector<std::string> cells = Cells(r.index, *r.d);
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
+      if (!kColumns[c].numeric) cells[c] = EscapeText(cells[c]);
+    }
+    lines.push_back(cells);
+  }
+  return out + "\n" + AlignColumns(lines, right);
+}
+
+std::string CsvForm(const DumpTable& table, DumpOrder order) {
+  std::string out;
+  for (const Column& c : kColumns) out.append(&c == kColumns ? "" : ",").append(c.key);
+  out += "\n";
+  std::vector<Row> rows;
+  if (!table.records.empty()) rows.push_back({0, &table.records[0]});
+  for (const Row& r : EchoRows(table, order)) rows.push_back(r);
+  for (const Row& r : rows) {
+    std::vector<std::string> cells = Cells(r.index, *r.d);
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
+      if (c > 0) out += ',';
+      out += kColumns[c].numeric ? cells[c] : QuoteCsv(cells[c]);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+std::string JsonForm(const DumpTable& table, const std::string& name, DumpOrder order) {
+  std::string out = "{\n  \"file\": " + QuoteJson(name) + ",\n";
+  out += "  \"records\": " + std::to_string(table.records.size()) + ",\n";
+  out += "  \"stamp\": " + StampJson(table) + ",\n";
+  std::vector<Row> rows = EchoRows(table, order);
+  out += "  \"echos\": [";
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    std::vector<std::string> cells = Cells(rows[k].index, *rows[k].d);
+    out += k == 0 ? "\n    {" : ",\n    {";
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
+      if (c > 0) out += ", ";
+      out.append("\"").append(kColumns[c].key).append("\": ");
+      out += kColumns[c].numeric ? cells[c] : QuoteJson(cells[c]);
+    }
+    out += "}";
+  }
+  out += rows.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- showing
 
 std::string EscapeText(std::string_view s) {
   std::string out;
@@ -92,219 +312,38 @@ std::string QuoteJson(std::string_view s) {
   return out;
 }
 
-// ---------------------------------------------------------------- checking
-
-bool Digits(const std::string& s, std::size_t from, std::size_t count) {
-  for (std::size_t i = from; i < from + count; ++i) {
-    if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
-  }
-  return true;
-}
-
-int TwoDigits(const std::string& s, std::size_t from) {
-  return (s[from] - '0') * 10 + (s[from + 1] - '0');
-}
-
-bool IsStampDate(const std::string& s) {
-  if (s == "00-00") return true;
-  if (s.size() != 5 || s[2] != '-' || !Digits(s, 0, 2) || !Digits(s, 3, 2)) return false;
-  int month = TwoDigits(s, 0);
-  int day = TwoDigits(s, 3);
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
-bool IsStampTime(const std::string& s) {
-  if (s.size() != 5 || s[2] != ':' || !Digits(s, 0, 2) || !Digits(s, 3, 2)) return false;
-  return TwoDigits(s, 0) <= 23 && TwoDigits(s, 3) <= 59;
-}
-
-bool IsStampYear(const std::string& s) { return s.size() == 4 && Digits(s, 0, 4); }
-
-std::string Quoted(const std::string& s) { return "\"" + EscapeText(s) + "\""; }
-
-std::string Count(std::size_t n, const char* thing) {
+std::string CountOf(std::size_t n, const char* thing) {
   return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
-void CheckTexts(const Data& d, std::size_t index, std::vector<std::string>* faults) {
-  struct Text {
-    const char* name;
-    bool terminated;
-    std::size_t width;
-  };
-  const Text texts[] = {
-      {"EchoID", Terminated(d.EchoID), sizeof d.EchoID},
-      {"EchoDay", Terminated(d.EchoDay), sizeof d.EchoDay},
-      {"EchoName", Terminated(d.EchoName), sizeof d.EchoName},
-      {"Source", Terminated(d.Source), sizeof d.Source},
-      {"sysop", Terminated(d.sysop), sizeof d.sysop},
-      {"NetNode", Terminated(d.NetNode), sizeof d.NetNode},
-  };
-  for (const Text& t : texts) {
-    if (t.terminated) continue;
-    faults->push_back("record " + std::to_string(index) + ": " + t.name +
-                      " has no terminating zero within its " + std::to_string(t.width) + " bytes");
-  }
+std::string StampLine(const DumpTable& table, std::string (*escape)(std::string_view)) {
+  if (table.records.empty()) return "none (the file holds no whole record)";
+  const Data& s = table.records[0];
+  return "date " + escape(FieldText(s.EchoID)) + "  time " + escape(FieldText(s.Source)) +
+         "  year " + escape(FieldText(s.EchoDay));
 }
 
-void CheckStamp(const Data& stamp, std::vector<std::string>* faults) {
-  std::string date = Field(stamp.EchoID);
-  std::string time = Field(stamp.Source);
-  std::string year = Field(stamp.EchoDay);
-  if (!IsStampDate(date)) {
-    faults->push_back("record 0: the stamp date " + Quoted(date) + " is not MM-DD or 00-00");
-  }
-  if (!IsStampTime(time)) {
-    faults->push_back("record 0: the stamp time " + Quoted(time) + " is not HH:MM");
-  }
-  if (!IsStampYear(year)) {
-    faults->push_back("record 0: the stamp year " + Quoted(year) + " is not four digits");
-  }
+std::string StampJson(const DumpTable& table) {
+  if (table.records.empty()) return "null";
+  const Data& s = table.records[0];
+  return "{\"date\": " + QuoteJson(FieldText(s.EchoID)) +
+         ", \"time\": " + QuoteJson(FieldText(s.Source)) +
+         ", \"year\": " + QuoteJson(FieldText(s.EchoDay)) + "}";
 }
 
-std::string RecordList(const std::vector<std::size_t>& indexes) {
-  std::string out = "records ";
-  for (std::size_t i = 0; i < indexes.size(); ++i) {
-    if (i > 0) out += i + 1 == indexes.size() ? " and " : ", ";
-    out += std::to_string(indexes[i]);
-  }
-  return out;
-}
-
-void CheckEchoIds(const DumpTable& table, std::vector<std::string>* faults) {
-  const std::size_t n = table.records.size();
-  std::vector<std::string> ids(n);
-  for (std::size_t i = 1; i < n; ++i) ids[i] = Field(table.records[i].EchoID);
-
-  for (std::size_t i = 2; i < n; ++i) {
-    if (KeyCompare(ids[i - 1].c_str(), ids[i].c_str()) > 0) {
-      faults->push_back("record " + std::to_string(i) + ": echo ID " + Quoted(ids[i]) +
-                        " is out of order: it sorts before " + Quoted(ids[i - 1]) + " of record " +
-                        std::to_string(i - 1));
-    }
-  }
-
-  // Equal IDs, wherever they stand: group the records by ID.
-  std::vector<std::size_t> order;
-  for (std::size_t i = 1; i < n; ++i) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return KeyCompare(ids[a].c_str(), ids[b].c_str()) < 0;
-  });
-  std::vector<std::vector<std::size_t>> groups;
-  for (std::size_t k = 0; k < order.size();) {
-    std::size_t end = k + 1;
-    while (end < order.size() && KeyCompare(ids[order[k]].c_str(), ids[order[end]].c_str()) == 0) {
-      ++end;
-    }
-    if (end - k > 1) {
-      std::vector<std::size_t> group(order.begin() + static_cast<std::ptrdiff_t>(k),
-                                     order.begin() + static_cast<std::ptrdiff_t>(end));
-      std::sort(group.begin(), group.end());
-      groups.push_back(group);
-    }
-    k = end;
-  }
-  std::sort(groups.begin(), groups.end());
-  for (const auto& group : groups) {
-    faults->push_back(RecordList(group) + ": echo ID " + Quoted(ids[group[0]]) + " occurs " +
-                      std::to_string(group.size()) + " times");
-  }
-}
-
-// ---------------------------------------------------------------- formatting
-
-struct Row {
-  std::size_t index;
-  const Data* d;
-};
-
-std::vector<Row> EchoRows(const DumpTable& table, DumpOrder order) {
-  std::vector<Row> rows;
-  for (std::size_t i = 1; i < table.records.size(); ++i) rows.push_back({i, &table.records[i]});
-  if (order == DumpOrder::kByDays) {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return a.d->NoDays > b.d->NoDays; });
-  }
-  return rows;
-}
-
-// The columns of a record in every form: what the text heading and the
-// CSV header and JSON keys call them, and whether they are numbers.
-struct Column {
-  const char* heading;
-  const char* key;
-  bool numeric;
-};
-
-constexpr Column kColumns[] = {
-    {"Rec", "record", true},
-    {"Days", "days", true},
-    {"Echo ID", "echo_id", false},
-    {"Last", "last_day", false},
-    {"Description", "description", false},
-    {"Source", "source", false},
-    {"Sponsor", "sponsor", false},
-    {"Net/Node", "net_node", false},
-    {"Dist", "distributed", true},
-    {"Rcvd", "received", true},
-    {"Dup", "received_again", true},
-    {"Spon", "sponsored", true},
-    {"Rout", "routed", true},
-};
-constexpr std::size_t kColumnCount = std::size(kColumns);
-
-// The cells of a record in the order of kColumns: numbers in decimal, texts
-// raw.
-std::vector<std::string> Cells(std::size_t index, const Data& d) {
-  return {std::to_string(index),
-          std::to_string(d.NoDays),
-          Field(d.EchoID),
-          Field(d.EchoDay),
-          Field(d.EchoName),
-          Field(d.Source),
-          Field(d.sysop),
-          Field(d.NetNode),
-          std::to_string(d.ConMessDist),
-          std::to_string(d.ConRec),
-          std::to_string(d.RecDup),
-          std::to_string(d.Sponsor),
-          std::to_string(d.RoutCheck)};
-}
-
-std::string TextForm(const DumpTable& table, const std::string& name, DumpOrder order) {
-  std::string out = "File:   " + EscapeText(name) + "\n";
-  if (table.records.empty()) {
-    out += "Stamp:  none (the file holds no whole record)\n";
-  } else {
-    const Data& s = table.records[0];
-    out += "Stamp:  date " + EscapeText(Field(s.EchoID)) + "  time " + EscapeText(Field(s.Source)) +
-           "  year " + EscapeText(Field(s.EchoDay)) + "\n";
-  }
-  std::vector<Row> rows = EchoRows(table, order);
-  out += "Echos:  " + std::to_string(rows.size()) + "\n";
-  if (rows.empty()) return out;
-
-  std::vector<std::vector<std::string>> lines;
-  lines.emplace_back();
-  for (const Column& c : kColumns) lines.back().emplace_back(c.heading);
-  for (const Row& r : rows) {
-    std::vector<std::string> cells = Cells(r.index, *r.d);
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
-      if (!kColumns[c].numeric) cells[c] = EscapeText(cells[c]);
-    }
-    lines.push_back(cells);
-  }
-  std::size_t width[kColumnCount] = {};
+std::string AlignColumns(const std::vector<std::vector<std::string>>& lines,
+                         const std::vector<bool>& right, const std::string& indent) {
+  std::vector<std::size_t> width(right.size(), 0);
   for (const auto& cells : lines) {
-    for (std::size_t c = 0; c < kColumnCount; ++c) width[c] = std::max(width[c], cells[c].size());
+    for (std::size_t c = 0; c < right.size(); ++c) width[c] = std::max(width[c], cells[c].size());
   }
-  out += "\n";
+  std::string out;
   for (const auto& cells : lines) {
-    std::string line;
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
+    std::string line = indent;
+    for (std::size_t c = 0; c < right.size(); ++c) {
       if (c > 0) line += ' ';
       std::string pad(width[c] - cells[c].size(), ' ');
-      line += kColumns[c].numeric ? pad + cells[c] : cells[c] + pad;
+      line += right[c] ? pad + cells[c] : cells[c] + pad;
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\n";
@@ -312,52 +351,16 @@ std::string TextForm(const DumpTable& table, const std::string& name, DumpOrder 
   return out;
 }
 
-std::string CsvForm(const DumpTable& table, DumpOrder order) {
-  std::string out;
-  for (const Column& c : kColumns) out.append(&c == kColumns ? "" : ",").append(c.key);
-  out += "\n";
-  std::vector<Row> rows;
-  if (!table.records.empty()) rows.push_back({0, &table.records[0]});
-  for (const Row& r : EchoRows(table, order)) rows.push_back(r);
-  for (const Row& r : rows) {
-    std::vector<std::string> cells = Cells(r.index, *r.d);
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
-      if (c > 0) out += ',';
-      out += kColumns[c].numeric ? cells[c] : QuoteCsv(cells[c]);
-    }
-    out += "\n";
+std::vector<std::size_t> EchoOrder(const DumpTable& table, DumpOrder order) {
+  std::vector<std::size_t> indexes;
+  for (std::size_t i = 1; i < table.records.size(); ++i) indexes.push_back(i);
+  if (order == DumpOrder::kByDays) {
+    std::stable_sort(indexes.begin(), indexes.end(), [&](std::size_t a, std::size_t b) {
+      return table.records[a].NoDays > table.records[b].NoDays;
+    });
   }
-  return out;
+  return indexes;
 }
-
-std::string JsonForm(const DumpTable& table, const std::string& name, DumpOrder order) {
-  std::string out = "{\n  \"file\": " + QuoteJson(name) + ",\n";
-  out += "  \"records\": " + std::to_string(table.records.size()) + ",\n";
-  if (table.records.empty()) {
-    out += "  \"stamp\": null,\n";
-  } else {
-    const Data& s = table.records[0];
-    out += "  \"stamp\": {\"date\": " + QuoteJson(Field(s.EchoID)) +
-           ", \"time\": " + QuoteJson(Field(s.Source)) +
-           ", \"year\": " + QuoteJson(Field(s.EchoDay)) + "},\n";
-  }
-  std::vector<Row> rows = EchoRows(table, order);
-  out += "  \"echos\": [";
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    std::vector<std::string> cells = Cells(rows[k].index, *rows[k].d);
-    out += k == 0 ? "\n    {" : ",\n    {";
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
-      if (c > 0) out += ", ";
-      out.append("\"").append(kColumns[c].key).append("\": ");
-      out += kColumns[c].numeric ? cells[c] : QuoteJson(cells[c]);
-    }
-    out += "}";
-  }
-  out += rows.empty() ? "]\n}\n" : "\n  ]\n}\n";
-  return out;
-}
-
-}  // namespace
 
 bool ReadTable(Env& env, const char* path, DumpTable* table, std::string* reason) {
   table->records.clear();
@@ -385,8 +388,8 @@ std::vector<std::string> CheckTable(const DumpTable& table) {
   std::vector<std::string> faults;
   const std::size_t n = table.records.size();
   if (table.size % kRecordSize != 0) {
-    faults.push_back("the file is " + Count(table.size, "byte") + ", not a multiple of 91: " +
-                     Count(table.size % kRecordSize, "byte") + " after the last whole record");
+    faults.push_back("the file is " + CountOf(table.size, "byte") + ", not a multiple of 91: " +
+                     CountOf(table.size % kRecordSize, "byte") + " after the last whole record");
   }
   if (n == 0) {
     faults.push_back("the file holds no whole record, so no stamp record");

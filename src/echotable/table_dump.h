@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "echotable/echo_record.h"
 #include "platform/env.h"
+#include "platform/fixed_text.h"
 
 namespace zep {
 
@@ -44,5 +46,44 @@ enum class DumpOrder { kFile, kByDays };
 // it named.
 std::string FormatTable(const DumpTable& table, const std::string& name, DumpForm form,
                         DumpOrder order);
+
+// ---- What every view of the table shows its texts with.
+
+// The text of a field up to its terminator, or the whole field when it has
+// none.
+template <std::size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, TextLength(field));
+}
+
+// A text as the text form shows it: a byte outside printable ASCII as \xHH,
+// a backslash as two.
+std::string EscapeText(std::string_view s);
+// A text as the CSV form shows it: quoted, a quote doubled, a byte above 127
+// as the character U+0080 to U+00FF of the same value (UTF-8).
+std::string QuoteCsv(std::string_view s);
+// A text as a JSON string: quotes and backslashes escaped, a byte outside
+// printable ASCII as \u00XX (\n, \r, \t as such).
+std::string QuoteJson(std::string_view s);
+
+// "1 echo", "2 echos": a count and its thing, in the plural but for one.
+std::string CountOf(std::size_t n, const char* thing);
+
+// The stamp as the text form shows it, "date MM-DD  time HH:MM  year YYYY"
+// with each text given through `escape`, or what stands for a file without
+// a record.
+std::string StampLine(const DumpTable& table, std::string (*escape)(std::string_view));
+// The stamp as a JSON object with date, time and year, or null.
+std::string StampJson(const DumpTable& table);
+
+// Lines of cells in aligned columns: each column as wide as its widest
+// cell, columns one blank apart, the cells of a column `right` aligned to
+// the right, each line begun with `indent`, cut of its trailing blanks and
+// ended with LF. Every line has one cell for each entry of `right`.
+std::string AlignColumns(const std::vector<std::vector<std::string>>& lines,
+                         const std::vector<bool>& right, const std::string& indent = "");
+
+// The numbers of the echo records (1 on) in the order a form lists them.
+std::vector<std::size_t> EchoOrder(const DumpTable& table, DumpOrder order);
 
 }  // namespace zep

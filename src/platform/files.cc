@@ -28,7 +28,130 @@ std::string Describe(const char* what, int err) {
   return std::string(what) + ": " + std::strerror(err);
 }
 
+// The directory of a Linux path: "." for a bare name.
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file of no name yet taken in `dir`, made empty: its descriptor, or
+// -1 with errno set.
+int NewFileIn(const std::string& dir, std::string* name) {
+  *name = dir + "/.zep-new-XXXXXX";
+  return mkostemp(name->data(), O_CLOEXEC);
+}
+
+// A hard link to `from` under a new name in `dir`. The name is taken by a
+// new empty file first and the link put in its place, so that it is no name
+// anything else uses.
+bool LinkUnderNewName(const std::string& from, const std::string& dir, std::string* name) {
+  for (int tries = 0; tries < 8; ++tries) {
+    const int fd = NewFileIn(dir, name);
+    if (fd < 0) return false;
+    close(fd);
+    unlink(name->c_str());
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool WriteAllTo(int fd, const char* p, std::size_t left) {
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+  }
+  return true;
+}
+
+// A copy of `from`, with its permissions, flushed to disk under a new name
+// in `dir`. False with `reason` and no new file left.
+bool CopyUnderNewName(const std::string& from, const std::string& dir, std::string* name,
+                      std::string* reason) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    *reason = Describe("cannot open", errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *reason = "not an ordinary file";
+    close(in);
+    return false;
+  }
+  const int out = NewFileIn(dir, name);
+  if (out < 0) {
+    *reason = Describe("cannot create", errno);
+    close(in);
+    return false;
+  }
+  if (fchmod(out, st.st_mode & 07777) != 0) {
+    // Not fatal: the copy is still made, with mkstemp's permissions.
+  }
+  static constexpr std::size_t kBlock = 1 << 16;
+  std::string block(kBlock, '\0');
+  const char* failed = nullptr;
+  int err = 0;
+  for (;;) {
+    ssize_t n = read(in, block.data(), kBlock);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    if (n < 0 || !WriteAllTo(out, block.data(), static_cast<std::size_t>(n))) {
+      failed = n < 0 ? "read error" : "write error";
+      err = errno;
+      break;
+    }
+  }
+  if (failed == nullptr && fsync(out) != 0) {
+    failed = "cannot flush to disk";
+    err = errno;
+  }
+  if (close(out) != 0 && failed == nullptr) {
+    failed = "cannot close";
+    err = errno;
+  }
+  close(in);
+  if (failed != nullptr) {
+    *reason = Describe(failed, err);
+    unlink(name->c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool KeepFileAs(const std::string& from, const std::string& keep, KeepBy by, std::string* reason) {
+  struct stat st;
+  if (lstat(keep.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *reason = "not an ordinary file";
+    return false;
+  }
+  const std::string dir = DirectoryOf(keep);
+  std::string name;
+  const bool linked = by == KeepBy::kLinkOrCopy && LinkUnderNewName(from, dir, &name);
+  if (!linked && !CopyUnderNewName(from, dir, &name, reason)) return false;
+  if (rename(name.c_str(), keep.c_str()) != 0) {
+    *reason = Describe("cannot rename", errno);
+    unlink(name.c_str());
+    return false;
+  }
+  // Where `keep` was already a link to `from`, the rename did nothing and
+  // the new name is still there.
+  unlink(name.c_str());
+  return true;
+}
 
 bool FileExists(Env& env, const char* path) {
   std::string real;
@@ -238,9 +361,9 @@ bool FileWriter::Create(Env& env, const char* path, Mode mode) {
     failed_ = true;
     return false;
   }
-  std::string dir = ".";
-  std::size_t slash = target_.rfind('/');
-  if (slash != std::string::npos) dir = slash == 0 ? "/" : target_.substr(0, slash);
+  const std::string dir = DirectoryOf(target_);
+  keep_.clear();
+  keep_fault_.clear();
 
   mode_t perms = 0666;
   struct stat st;
@@ -259,8 +382,7 @@ bool FileWriter::Create(Env& env, const char* path, Mode mode) {
     umask(mask);
     perms = 0666 & ~mask;
   }
-  temp_ = dir + "/.zep-new-XXXXXX";
-  int fd = mkostemp(temp_.data(), O_CLOEXEC);
+  int fd = NewFileIn(dir, &temp_);
   if (fd < 0) {
     Fail("cannot create", errno);
     temp_.clear();
@@ -308,19 +430,7 @@ void FileWriter::Print(const char* fmt, ...) {
 }
 
 bool FileWriter::FlushBuffer() {
-  const char* p = buffer_.data();
-  std::size_t left = buffer_.size();
-  while (left > 0 && !failed_) {
-    ssize_t n = write(fd_, p, left);
-    if (n > 0) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      Fail("write error", n < 0 ? errno : ENOSPC);
-    }
-  }
+  if (!failed_ && !WriteAllTo(fd_, buffer_.data(), buffer_.size())) Fail("write error", errno);
   buffer_.clear();
   return !failed_;
 }
@@ -334,6 +444,12 @@ bool FileWriter::Commit() {
   if (!failed_ && fsync(fd_) != 0) Fail("cannot flush to disk", errno);
   if (close(fd_) != 0 && !failed_) Fail("cannot close", errno);
   fd_ = -1;
+  // The old file is kept before its name goes to the new one, so that it is
+  // whole under one name or the other at every moment.
+  struct stat st;
+  if (!failed_ && !keep_.empty() && stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    KeepFileAs(target_, keep_, KeepBy::kLinkOrCopy, &keep_fault_);
+  }
   if (!failed_ && rename(temp_.c_str(), target_.c_str()) != 0) Fail("cannot rename", errno);
   if (failed_) {
     unlink(temp_.c_str());
@@ -341,16 +457,22 @@ bool FileWriter::Commit() {
     return false;
   }
   temp_.clear();
-  // Make the rename itself durable.
-  std::size_t slash = target_.rfind('/');
-  std::string dir =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Make the renames themselves durable.
+  int dfd = open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);
   }
   return true;
+}
+
+void FileWriter::KeepOldAs(Env& env, const char* path) {
+  keep_fault_.clear();
+  keep_.clear();
+  if (!env.MapPath(path, &keep_)) {
+    keep_.clear();
+    keep_fault_ = "drive not mapped";
+  }
 }
 
 void FileWriter::Discard() {

@@ -105,6 +105,20 @@ bool SayZeroLines(Env& env, const FileReader& in, const char* path, const char* 
 // The same for a count of such lines.
 bool SayZeroLines(Env& env, int zero_lines, const char* path, const char* level);
 
+// How KeepFileAs makes its copy.
+enum class KeepBy {
+  kLinkOrCopy,  // a hard link to the file, or a copy where no link can be made
+  kCopy,        // always a copy
+};
+
+// Makes `keep` (a Linux path) the ordinary file `from` as it is now: a hard
+// link to it, or a copy flushed to disk, is made under a new name beside
+// `keep` and renamed over it, so that `keep` is at every moment either what
+// it was or the whole of `from`. A `keep` that exists and is no ordinary
+// file (a directory, a symbolic link) is left alone. False when nothing was
+// kept; `reason` then says why.
+bool KeepFileAs(const std::string& from, const std::string& keep, KeepBy by, std::string* reason);
+
 // Writes a file that replaces its old version only when it is whole: the
 // bytes go to a new file beside it, which Commit() flushes to disk and
 // renames over the old one. Without Commit() (or when it fails) the new file
@@ -125,9 +139,18 @@ class FileWriter {
   void Write(const void* data, std::size_t n);
   [[gnu::format(printf, 2, 3)]] void Print(const char* fmt, ...);
 
+  // Asks Commit() to keep the old file, when there is one, as `path`
+  // (KeepFileAs), once the new file is whole on disk and before it is
+  // renamed over the old one. Call it after Create().
+  void KeepOldAs(Env& env, const char* path);
+
   // Flushes, syncs and renames. False when anything failed since Create;
   // Reason() then says what, and the old file is untouched.
   bool Commit();
+
+  // Why Commit() could not keep the old file as KeepOldAs asked, or "" when
+  // it kept it or there was none.
+  const std::string& KeepFault() const { return keep_fault_; }
 
   // Abandons the new file.
   void Discard();
@@ -148,6 +171,8 @@ class FileWriter {
   std::string target_;
   std::string temp_;
   std::string buffer_;
+  std::string keep_;  // where the old file is kept, or "" for nowhere
+  std::string keep_fault_;
 };
 
 }  // namespace zep

@@ -1,10 +1,14 @@
 #include "zepdump/zepdump.h"
 
 #include <cstring>
+#include <optional>
 
 #include "echotable/table_dump.h"
 #include "platform/ascii_text.h"
 #include "platform/files.h"
+#include "zepdump/by_source.h"
+#include "zepdump/table_diff.h"
+#include "zepdump/table_page.h"
 
 #ifndef ZEP_VERSION
 #define ZEP_VERSION "1.10"
@@ -16,7 +20,9 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: zepdump [OPTION]... [FILE]\n"
-    "Show the echo table that zep keeps in ZEP.DAT, or check it.\n"
+    "  or:  zepdump --diff [OPTION]... [OLD NEW]\n"
+    "Show the echo table that zep keeps in ZEP.DAT, check it, compare it with\n"
+    "the table of the night before, sum it up by source, or make a page of it.\n"
     "\n"
     "FILE is a Linux path or a DOS path such as C:\\GT\\ZEP.DAT (its drive found\n"
     "through ZEP_DRIVE_C, as zep finds it). Without FILE, zepdump reads ZEP.DAT in\n"
@@ -28,30 +34,44 @@ constexpr const char* kHelp =
     "      --by-days   list the echos from the most days without mail down\n"
     "                    (default: in file order, which is echo ID order)\n"
     "      --check     check the file and list every fault; show no table\n"
+    "      --diff      what changed from OLD to NEW (default: ZEP.BAK and ZEP.DAT\n"
+    "                    of the host directory): echos added, dropped, gone\n"
+    "                    quiet, received again, of another status\n"
+    "      --by-source one row per source system: its echos, how many are\n"
+    "                    silent, and whether the link to it looks down\n"
+    "      --html      one HTML page: the echos by source, each as a bar of its\n"
+    "                    days without mail, links that look down first\n"
+    "      --days=N    an echo is quiet after N days without mail (default 1,\n"
+    "                    as zep's /D:); for --diff, --by-source and --html\n"
     "      --help      display this help and exit\n"
     "      --version   output version information and exit\n"
     "\n"
     "Exit status:\n"
-    " 0  the table was shown, or --check found the file sound\n"
-    " 1  --check found faults\n"
-    " 2  the file cannot be read, or the command line is wrong\n"
+    " 0  the table was shown, --check found the file sound, or --diff found no\n"
+    "      change\n"
+    " 1  --check found faults, or --diff found changes\n"
+    " 2  a file cannot be read, or the command line is wrong\n"
     "\n"
-    "See zepdump(1) for the columns and the checks.\n";
+    "See zepdump(1) for the columns, the checks and the changes.\n";
 
 constexpr const char* kVersion = "zepdump (ZEP) " ZEP_VERSION "\n";
 
 constexpr const char* kTry = "Try 'zepdump --help' for more information.\n";
 
-enum class Option { kCsv, kJson, kByDays, kCheck, kHelp, kVersion };
+enum class Option { kCsv, kJson, kByDays, kCheck, kDiff, kBySource, kHtml, kDays, kHelp, kVersion };
 
 struct LongOption {
   const char* name;
   Option option;
+  bool takes_value;  // "--name=VALUE" or "--name VALUE"
 };
 
 constexpr LongOption kOptions[] = {
-    {"csv", Option::kCsv},     {"json", Option::kJson}, {"by-days", Option::kByDays},
-    {"check", Option::kCheck}, {"help", Option::kHelp}, {"version", Option::kVersion},
+    {"csv", Option::kCsv, false},        {"json", Option::kJson, false},
+    {"by-days", Option::kByDays, false}, {"check", Option::kCheck, false},
+    {"diff", Option::kDiff, false},      {"by-source", Option::kBySource, false},
+    {"html", Option::kHtml, false},      {"days", Option::kDays, true},
+    {"help", Option::kHelp, false},      {"version", Option::kVersion, false},
 };
 
 int Usage(std::string* err, const std::string& message) {
@@ -61,8 +81,10 @@ int Usage(std::string* err, const std::string& message) {
 
 // The option a "--name" word stands for: its full name or, as GNU tools
 // take it, a start that fits one option only. False with a message in
-// `error` otherwise.
-bool FindOption(const std::string& word, Option* option, std::string* error) {
+// `error` otherwise. The value after an "=" goes to `value` (set to
+// nullopt without one), for an option that takes a value.
+bool FindOption(const std::string& word, const LongOption** found,
+                std::optional<std::string>* value, std::string* error) {
   std::string name = word.substr(2);
   std::size_t eq = name.find('=');
   if (eq != std::string::npos) name.resize(eq);
@@ -83,20 +105,62 @@ bool FindOption(const std::string& word, Option* option, std::string* error) {
     for (const LongOption* o : fits) *error += std::string(" '--") + o->name + "'";
     return false;
   }
-  if (eq != std::string::npos) {
+  if (eq != std::string::npos && !fits[0]->takes_value) {
     *error = std::string("option '--") + fits[0]->name + "' doesn't allow an argument";
     return false;
   }
-  *option = fits[0]->option;
+  *found = fits[0];
+  *value = std::nullopt;
+  if (eq != std::string::npos) *value = word.substr(2 + eq + 1);
   return true;
 }
 
-// ZEP.DAT in the host directory, composed as zep composes it: GTPATH with
-// a closing backslash, in upper case, followed by the file name.
-std::string HostTablePath(const char* gtpath) {
+// The threshold in days: a whole number from 1 to 32767.
+bool ParseDays(const std::string& text, int* days) {
+  if (text.empty() || text.size() > 5) return false;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n < 1 || n > 32767) return false;
+  *days = n;
+  return true;
+}
+
+// A file in the host directory, composed as zep composes it: GTPATH with a
+// closing backslash, in upper case, followed by the file name.
+std::string HostFilePath(const char* gtpath, const char* file) {
   pathbuf dir;
   SetDirectory(dir, gtpath);
-  return std::string(dir) + "ZEP.DAT";
+  return std::string(dir) + file;
+}
+
+// Reads the table at `path` into `table`; `name` becomes the file as the
+// sysop finds it on Linux. False with the message in `err` when it cannot
+// be read.
+bool LoadTable(Env& env, const std::string& path, DumpTable* table, std::string* name,
+               std::string* err) {
+  if (!env.MapPath(path.c_str(), name)) {
+    char drive = UpperAsciiChar(path[0]);
+    *err += "zepdump: " + path + ": drive " + drive + ": is not mapped: set ZEP_DRIVE_" + drive +
+            " to the directory that stands for " + drive + ":\n";
+    return false;
+  }
+  std::string reason;
+  if (!ReadTable(env, path.c_str(), table, &reason)) {
+    *err += "zepdump: " + *name + ": " + reason + "\n";
+    return false;
+  }
+  return true;
+}
+
+// The word on standard error for a table shown although it has faults.
+void SayFaults(const DumpTable& table, const std::string& name, std::string* err) {
+  const std::size_t faults = CheckTable(table).size();
+  if (faults > 0) {
+    *err += "zepdump: " + name + ": " + CountOf(faults, "fault") + "; zepdump --check lists them\n";
+  }
 }
 
 }  // namespace
@@ -108,9 +172,15 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
   bool json = false;
   bool by_days = false;
   bool check = false;
+  bool diff = false;
+  bool by_source = false;
+  bool html = false;
+  bool days_given = false;
+  int days = 1;
   std::vector<std::string> files;
   bool options_done = false;
-  for (const std::string& word : args) {
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& word = args[k];
     if (options_done || word == "-" || word.empty() || word[0] != '-') {
       files.push_back(word);
       continue;
@@ -120,10 +190,17 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
       continue;
     }
     if (word[1] != '-') return Usage(err, std::string("invalid option -- '") + word[1] + "'");
-    Option option;
+    const LongOption* option = nullptr;
+    std::optional<std::string> value;
     std::string error;
-    if (!FindOption(word, &option, &error)) return Usage(err, error);
-    switch (option) {
+    if (!FindOption(word, &option, &value, &error)) return Usage(err, error);
+    if (option->takes_value && !value) {
+      if (k + 1 == args.size()) {
+        return Usage(err, std::string("option '--") + option->name + "' requires an argument");
+      }
+      value = args[++k];
+    }
+    switch (option->option) {
       case Option::kHelp:
         *out += kHelp;
         return kDumpOk;
@@ -142,45 +219,74 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
       case Option::kCheck:
         check = true;
         break;
+      case Option::kDiff:
+        diff = true;
+        break;
+      case Option::kBySource:
+        by_source = true;
+        break;
+      case Option::kHtml:
+        html = true;
+        break;
+      case Option::kDays:
+        if (!ParseDays(*value, &days)) {
+          return Usage(err, "invalid number of days: '" + *value + "' (from 1 to 32767)");
+        }
+        days_given = true;
+        break;
     }
   }
   if (csv && json) return Usage(err, "--csv and --json cannot be used together");
   if (check && (csv || json || by_days)) {
     return Usage(err, "--check shows no table: it cannot be used with --csv, --json or --by-days");
   }
-  if (files.size() > 1) return Usage(err, "extra operand '" + files[1] + "'");
+  if (static_cast<int>(check) + static_cast<int>(diff) + static_cast<int>(by_source) +
+          static_cast<int>(html) >
+      1) {
+    return Usage(err, "--check, --diff, --by-source and --html cannot be used together");
+  }
+  if (html && (csv || json || by_days)) {
+    return Usage(err, "--html makes a page: it cannot be used with --csv, --json or --by-days");
+  }
+  if ((diff || by_source) && by_days) {
+    return Usage(err, "--by-days orders a table: it cannot be used with --diff or --by-source");
+  }
+  if (days_given && !diff && !by_source && !html) {
+    return Usage(err, "--days goes with --diff, --by-source or --html");
+  }
+  const std::size_t operands = diff ? 2 : 1;
+  if (files.size() > operands) return Usage(err, "extra operand '" + files[operands] + "'");
+  if (diff && files.size() == 1) return Usage(err, "--diff takes two files, OLD and NEW, or none");
   if (csv) form = DumpForm::kCsv;
   if (json) form = DumpForm::kJson;
   if (by_days) order = DumpOrder::kByDays;
 
-  std::string path;
-  if (!files.empty()) {
-    path = files[0];
-  } else {
+  if (files.empty()) {
     const char* gtpath = env.GetEnv("GTPATH");
     if (gtpath == nullptr) return Usage(err, "no FILE given, and GTPATH is not set");
-    path = HostTablePath(gtpath);
+    if (diff) files.push_back(HostFilePath(gtpath, "ZEP.BAK"));
+    files.push_back(HostFilePath(gtpath, "ZEP.DAT"));
   }
 
-  // The file as the sysop finds it on Linux, once its drive is mapped.
-  std::string name;
-  if (!env.MapPath(path.c_str(), &name)) {
-    char drive = UpperAsciiChar(path[0]);
-    *err += "zepdump: " + path + ": drive " + drive + ": is not mapped: set ZEP_DRIVE_" + drive +
-            " to the directory that stands for " + drive + ":\n";
-    return kDumpUnreadable;
+  if (diff) {
+    DumpTable before, after;
+    std::string before_name, after_name;
+    if (!LoadTable(env, files[0], &before, &before_name, err) ||
+        !LoadTable(env, files[1], &after, &after_name, err)) {
+      return kDumpUnreadable;
+    }
+    const TableDiff changes = DiffTables(before, after, days);
+    *out += FormatDiff(changes, {before, before_name}, {after, after_name}, days, form);
+    SayFaults(before, before_name, err);
+    SayFaults(after, after_name, err);
+    return changes.Count() > 0 ? kDumpChanges : kDumpOk;
   }
+
   DumpTable table;
-  std::string reason;
-  if (!ReadTable(env, path.c_str(), &table, &reason)) {
-    *err += "zepdump: " + name + ": " + reason + "\n";
-    return kDumpUnreadable;
-  }
-
-  std::vector<std::string> faults = CheckTable(table);
-  const std::string count =
-      std::to_string(faults.size()) + (faults.size() == 1 ? " fault" : " faults");
+  std::string name;
+  if (!LoadTable(env, files[0], &table, &name, err)) return kDumpUnreadable;
   if (check) {
+    std::vector<std::string> faults = CheckTable(table);
     auto say = [&](const std::string& text) {
       out->append(name).append(": ").append(text) += '\n';
     };
@@ -189,11 +295,15 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
       say("sound: the stamp and " + std::to_string(table.records.size() - 1) + " echos");
       return kDumpOk;
     }
-    say(count);
+    say(CountOf(faults.size(), "fault"));
     return kDumpFaults;
   }
-  *out += FormatTable(table, name, form, order);
-  if (!faults.empty()) *err += "zepdump: " + name + ": " + count + "; zepdump --check lists them\n";
+  if (by_source) {
+    *out += FormatBySource(SummarizeSources(table, days), table, name, days, form);
+  } else {
+    *out += html ? FormatPage(table, name, days) : FormatTable(table, name, form, order);
+  }
+  SayFaults(table, name, err);
   return kDumpOk;
 }
 

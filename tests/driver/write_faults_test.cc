@@ -71,18 +71,22 @@ TEST(WriteFaults, FileSizeLimitWhileSavingTheTableKeepsTheOldOneWhole) {
   HostWithTable h(shape);
   ASSERT_EQ(h.old_table.size(), 61u * 91u);
 
+  WriteFile(h.host.Gt("ZEP.BAK"), "an older table");
   ProgramResult r = RunOn(h.host, h.out.path(), 4096);
   EXPECT_EQ(r.status, kExitWriteFault) << r.err;
   EXPECT_TRUE(ReadFile(h.host.Gt("ZEP.DAT")) == h.old_table);
+  EXPECT_EQ(ReadFile(h.host.Gt("ZEP.BAK")), "an older table");
   EXPECT_NE(r.err.find("ERROR! Cannot write"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("ZEP.DAT (write error: File too large); the previous ZEP.DAT is kept."),
             std::string::npos)
       << r.err;
   EXPECT_TRUE(h.host.Leftovers().empty());
 
-  // Without the limit the next run saves its table as usual.
+  // Without the limit the next run saves its table as usual, and keeps the
+  // one it replaced.
   EXPECT_EQ(RunOn(h.host, h.out.path()).status, kExitOk);
   EXPECT_EQ(LoadedRecords(ReadFile(h.host.Gt("ZEP.DAT"))), 61);
+  EXPECT_TRUE(ReadFile(h.host.Gt("ZEP.BAK")) == h.old_table);
 }
 
 TEST(WriteFaults, FileSizeLimitWhileWritingAReportKeepsTheOldReport) {
@@ -169,7 +173,9 @@ TEST(WriteFaults, FullDiskWhileWritingKeepsTheOldTableWhole) {
 }
 
 // zep killed at random moments of runs over a large host: every ZEP.DAT left
-// behind loads and is the old table or the new one.
+// behind loads and is the old table or the new one, and ZEP.BAK is what it
+// was before the run (absent or an older table) or the old table, and the
+// old table whenever ZEP.DAT is the new one.
 TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   HostShape shape;
   shape.echos = 299;
@@ -177,6 +183,17 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   shape.packets_per_day = 400;
   shape.mail_files = 1000;
   HostWithTable h(shape);
+
+  // A table from before the old one: a fresh table of a shorter log.
+  std::filesystem::remove(h.host.Gt("ZEP.DAT"));
+  HostShape shorter = shape;
+  shorter.log_days = shape.log_days - 2;
+  h.host.Write(shorter);
+  ASSERT_EQ(RunOn(h.host, h.out.path()).status, kExitOk);
+  const std::string older_table = ReadFile(h.host.Gt("ZEP.DAT"));
+  ASSERT_TRUE(older_table != h.old_table);
+  ASSERT_EQ(LoadedRecords(older_table), 300);
+  h.host.Write(shape);
 
   // The new table, and how long a whole run takes (the median of three).
   std::vector<double> took;
@@ -201,9 +218,13 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   constexpr int kKills = 200;
   std::mt19937 random(20240607);
   std::uniform_real_distribution<double> moment(0.0, run_time);
-  int killed = 0, left_old = 0, left_new = 0, leftovers = 0;
+  int killed = 0, left_old = 0, left_new = 0, leftovers = 0, backups = 0;
   for (int i = 0; i < kKills; ++i) {
     WriteFile(h.host.Gt("ZEP.DAT"), h.old_table);
+    // Every other run finds an older ZEP.BAK, the others none.
+    const bool had_backup = i % 2 == 1;
+    std::filesystem::remove(h.host.Gt("ZEP.BAK"));
+    if (had_backup) WriteFile(h.host.Gt("ZEP.BAK"), older_table);
     StartedProgram zep(h.host.Gt(""), h.host.Vars(), h.out.path());
     std::this_thread::sleep_for(std::chrono::duration<double>(moment(random)));
     zep.Kill();
@@ -218,6 +239,18 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
         << "kill " << i << ": a table of " << left.size() << " bytes";
     ASSERT_EQ(LoadedRecords(left), 300);
     (left == h.old_table ? left_old : left_new)++;
+    const std::string backup = ReadFile(h.host.Gt("ZEP.BAK"));
+    if (backup == h.old_table) {
+      ++backups;
+    } else if (had_backup) {
+      ASSERT_TRUE(backup == older_table)
+          << "kill " << i << ": a ZEP.BAK of " << backup.size() << " bytes";
+    } else {
+      ASSERT_EQ(backup, "<missing>") << "kill " << i;
+    }
+    if (left == new_table) {
+      ASSERT_TRUE(backup == h.old_table) << "kill " << i << ": the new table without the old one";
+    }
     for (const std::string& name : h.host.Leftovers()) {
       ++leftovers;
       std::filesystem::remove(h.host.Gt(name));
@@ -225,8 +258,9 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   }
   std::printf(
       "[ figures  ] %d runs, %d killed (run time %.0f ms): %d left the old table, %d the "
-      "new one, %d unfinished new files left beside them, 0 tables lost\n",
-      kKills, killed, run_time * 1000, left_old, left_new, leftovers);
+      "new one, %d kept the old one as ZEP.BAK, %d unfinished new files left beside them, 0 "
+      "tables lost\n",
+      kKills, killed, run_time * 1000, left_old, left_new, backups, leftovers);
   // Most kills land inside a run; how many depends on the machine's load.
   EXPECT_GT(killed, kKills / 10);
 }

@@ -66,7 +66,7 @@ TEST_F(DataFileTest, SaveAfterLoadGivesTheSameBytesButRoutCheck) {
   std::string original = Records(5);
   WriteFile(dir / "ZEP.DAT", original);
   ASSERT_EQ(GetData(*table, env, ""), LoadResult::kLoaded);
-  EXPECT_TRUE(SaveData(*table, env, ""));
+  EXPECT_TRUE(SaveData(*table, env, "", true));
   std::string saved = ReadFile(dir / "ZEP.DAT");
   ASSERT_EQ(saved.size(), original.size());
   for (int i = 1; i < 5; ++i) {
@@ -150,7 +150,7 @@ TEST_F(DataFileTest, TableOutOfOrderIsSortedSoThatLookupsFindEveryRecord) {
 TEST_F(DataFileTest, FailedSaveKeepsTheOldFile) {
   WriteFile(dir / "ZEP.DAT", Records(3));
   table->s1 = 1;
-  EXPECT_FALSE(SaveData(*table, env, "NODIR/"));
+  EXPECT_FALSE(SaveData(*table, env, "NODIR/", true));
   EXPECT_NE(env.console.find("ERROR! Cannot write NODIR/ZEP.DAT"), std::string::npos);
   EXPECT_EQ(ReadFile(dir / "ZEP.DAT"), Records(3));
 }

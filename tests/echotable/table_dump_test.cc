@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "echotable/data_file.h"
 #include "platform/fixed_text.h"
@@ -12,7 +13,6 @@
 namespace zep {
 namespace {
 
-using testing::FreshState;
 using testing::MakeDirs;
 using testing::ReadFile;
 using testing::TempDir;
@@ -48,12 +48,10 @@ struct TableDumpTest : ::testing::Test {
 
   // The sound table saved by SaveData, and read back by ReadTable.
   DumpTable SavedAndRead() {
-    auto rs = FreshState();
+    auto table = std::make_unique<EchoTable>();
     DumpTable sound = Sound();
-    for (const Data& d : sound.records) rs->table.EchoData[rs->table.s1++] = d;
-    SetText(rs->gtpath, (dir.path() + "/").c_str());
-    SaveData(rs->table, env, rs->gtpath);
-    EXPECT_EQ(rs->WriteFault, 0);
+    for (const Data& d : sound.records) table->EchoData[table->s1++] = d;
+    EXPECT_TRUE(SaveData(*table, env, (dir.path() + "/").c_str(), false));
     DumpTable t;
     std::string reason;
     EXPECT_TRUE(ReadTable(env, (dir / "ZEP.DAT").c_str(), &t, &reason)) << reason;

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CheckSorted(*rs);
 
-  FUZZ_CHECK(SaveData(rs->table, *env, rs->gtpath));
+  FUZZ_CHECK(SaveData(rs->table, *env, rs->gtpath, true));
   std::string saved = testing::ReadFile(host.Gt("ZEP.DAT"));
   FUZZ_CHECK(saved.size() == whole * kRecordSize);
   auto again = testing::FreshState();

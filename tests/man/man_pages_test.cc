@@ -22,10 +22,11 @@ TEST(ManPages, RenderWithoutWarningsAndCoverTheirSubjects) {
       {"zep.1",
        {"GTPATH", "ZEP_DRIVE_X", "/R:name", "/I:name", "/M:name", "/D:days", "/B:name",
         "BB=", "LO=", "DD=", "Echos that have not been received.", "ZEP v1.10 Error Report",
-        "EXIT STATUS", "FILES", "30 6 * * *"}},
+        "EXIT STATUS", "FILES", "30 6 * * *", "ZEP.BAK"}},
       {"zepdump.1",
-       {"--csv", "--json", "--by-days", "--check", "--help", "--version", "EXIT STATUS", "GTPATH",
-        "ZEP_DRIVE_X"}},
+       {"--csv", "--json", "--by-days", "--check", "--diff", "--html", "--days=n", "--help",
+        "--version", "EXIT STATUS", "GTPATH", "ZEP_DRIVE_X", "ZEP.BAK", "CHANGES", "PAGE",
+        "--by-source", "BY SOURCE", "LOOKS DOWN"}},
   };
   TempDir dir;
   for (const Page& p : pages) {

@@ -65,7 +65,7 @@ struct ZepdumpTest : ::testing::Test {
                                    .sysop = "A. SYSOP",
                                    .net_node = "1/100"});
     }
-    ASSERT_TRUE(SaveData(*table, env, (dir.path() + "/c/gt/").c_str()));
+    ASSERT_TRUE(SaveData(*table, env, (dir.path() + "/c/gt/").c_str(), false));
   }
 };
 
@@ -177,10 +177,12 @@ TEST_F(ZepdumpTest, CommandLineAsGnuToolsHaveIt) {
     std::vector<std::string> args;
     std::string err;  // "" for a good command line
   } cases[] = {
-      {{"--by", "--js"}, ""},  // a start that fits one option only
+      {{"--by-d", "--js"}, ""},  // a start that fits one option only
       {{"--", "C:\\GT\\ZEP.DAT"}, ""},
       {{"--bogus"}, "zepdump: unrecognized option '--bogus'\n" + kTry},
       {{"--c"}, "zepdump: option '--c' is ambiguous; possibilities: '--csv' '--check'\n" + kTry},
+      {{"--by"},
+       "zepdump: option '--by' is ambiguous; possibilities: '--by-days' '--by-source'\n" + kTry},
       {{"--csv=yes"}, "zepdump: option '--csv' doesn't allow an argument\n" + kTry},
       {{"-x"}, "zepdump: invalid option -- 'x'\n" + kTry},
       {{"A", "B"}, "zepdump: extra operand 'B'\n" + kTry},
