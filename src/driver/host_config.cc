@@ -48,7 +48,7 @@ void SayDaysDoubt(Env& env, const std::string& word, const char* rest, int days)
   }
   if (doubt == nullptr) return;
   env.Say("\r\nWARNING! %s %s; it counts as /D:%d%s.", word.c_str(), doubt, days,
-          days < 1 ? ", so the report lists echos received today as well" : "");
+          days < 1 ? ", so every echo is listed" : "");
 }
 
 // The options, each known by its first three characters (letter case

@@ -189,10 +189,9 @@ TEST_F(Host, OptionsAndTheirOrder) {
 // that takes it: a word that is no option in the first pass, a doubtful
 // "/D:" in the second.
 TEST_F(Host, WordsThatCannotBeMeantAreNamedInAWarning) {
-  const std::string today = ", so the report lists echos received today as well.";
-  auto days = [&](const std::string& word, const std::string& doubt, int value) {
+  auto days = [](const std::string& word, const std::string& doubt, int value) {
     return "\r\nWARNING! " + word + " " + doubt + "; it counts as /D:" + std::to_string(value) +
-           (value < 1 ? today : ".");
+           (value < 1 ? ", so every echo is listed." : ".");
   };
   auto none = [](const std::string& word) {
     return "\r\nWARNING! " + word + " is no option of ZEP; it is ignored.";
@@ -205,8 +204,7 @@ TEST_F(Host, WordsThatCannotBeMeantAreNamedInAWarning) {
   } cases[] = {
       // "/D:" without a number: 0 days.
       {{"/D:abc"},
-       "\r\nWARNING! /D:abc holds no number; it counts as /D:0, so the report lists echos "
-       "received today as well.",
+       "\r\nWARNING! /D:abc holds no number; it counts as /D:0, so every echo is listed.",
        0},
       {{"/D:"}, days("/D:", "holds no number", 0), 0},
       {{"/d: \t"}, days("/d: \t", "holds no number", 0), 0},
