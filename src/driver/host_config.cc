@@ -1,6 +1,7 @@
 #include "driver/host_config.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/ascii_text.h"
 #include "platform/files.h"
@@ -12,19 +13,53 @@ namespace {
 
 // The number a "/D:" value spells: leading white space, one sign, decimal
 // digits up to the first other character; no digits give 0. Held to the
-// 16-bit range of Days.
-int16_t DaysValue(const char* text) {
+// 16-bit range of Days. `*rest` is where the digits end, or nullptr when
+// there are none.
+int16_t DaysValue(const char* text, const char** rest) {
   while (IsWhite(*text)) ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
+  const char* digits = text;
   long value = 0;
   for (; *text >= '0' && *text <= '9'; ++text) {
     value = value * 10 + (*text - '0');
     if (value > 32768) value = 32768;  // far enough to clamp either way
   }
+  *rest = text == digits ? nullptr : text;
   if (negative) value = -value;
   if (value > 32767) value = 32767;
   return static_cast<int16_t>(value);
+}
+
+// Says so when the "/D:" word `word` cannot be meant as it stands: its value
+// holds no number, holds more than a number, or gives fewer than 1 day.
+// `rest` is what DaysValue left after the digits; `days` the value it gave.
+void SayDaysDoubt(Env& env, const std::string& word, const char* rest, int days) {
+  const char* doubt = nullptr;
+  if (rest == nullptr) {
+    doubt = "holds no number";
+  } else {
+    while (IsWhite(*rest)) ++rest;
+    if (*rest != '\0') {
+      doubt = "holds more than a number";
+    } else if (days < 1) {
+      doubt = "is below 1";
+    }
+  }
+  if (doubt == nullptr) return;
+  env.Say("\r\nWARNING! %s %s; it counts as /D:%d%s.", word.c_str(), doubt, days,
+          days < 1 ? ", so every echo is listed" : "");
+}
+
+// The options, each known by its first three characters (letter case
+// ignored); "/R:" is taken in the first pass, the others in the second.
+constexpr const char* kOptions[] = {"/R:", "/I:", "/M:", "/D:", "/B:"};
+
+bool IsOption(const char* word) {
+  for (const char* option : kOptions) {
+    if (StartsWithNoCase(word, option)) return true;
+  }
+  return false;
 }
 
 // The report name for a directory key of GT.CNF: gtpath + `name` when the
@@ -87,7 +122,15 @@ void GetGTcnf(RunState& rs, Env& env, const char* option, string80& getfile) {
   SayZeroLines(env, in, path, "WARNING");
 }
 
-void CheckOptions(RunState& rs, Env&, char* option) {
+void CheckOptions(RunState& rs, Env& env, char* option) {
+  if (!IsOption(option)) {
+    if (*option == '\0') {
+      env.Say("\r\nWARNING! An empty word is no option of ZEP; it is ignored.");
+    } else {
+      env.Say("\r\nWARNING! %s is no option of ZEP; it is ignored.", option);
+    }
+    return;
+  }
   if (!StartsWithNoCase(option, "/R:")) return;
   Strip(3, option);
   FormatText(rs.RoutFile, "%s%s", rs.gtpath, option);
@@ -107,8 +150,11 @@ void CheckOptions2(RunState& rs, Env& env, char* option) {
     FormatText(rs.MessDistFile, "%s%s", rs.gtpath, option);
   }
   if (StartsWithNoCase(option, "/D:")) {
+    const std::string word = option;
     Strip(3, option);
-    rs.Days = DaysValue(option);
+    const char* rest = nullptr;
+    rs.Days = DaysValue(option, &rest);
+    SayDaysDoubt(env, word, rest, rs.Days);
   }
   if (StartsWithNoCase(option, "/B:")) {
     Strip(3, option);

@@ -31,13 +31,17 @@ void GetGTcnf(RunState& rs, Env& env, const char* option, string80& getfile);
 
 // First option pass: a word "/R:name" (any case) sets RoutFile,
 // RoutInstFile and MessDistFile to gtpath + NAME. `option` is one writable
-// command-line word; a word that is no "/R:" is left alone.
+// command-line word; a word that is no "/R:" is left alone. A word that is
+// none of the five options is named in a warning (this pass sees every word
+// as given).
 void CheckOptions(RunState& rs, Env& env, char* option);
 
 // Second option pass: "/I:name" sets RoutInstFile, "/M:name" MessDistFile
 // (both gtpath + NAME), "/D:number" sets Days (clamped to -32768..32767),
 // "/B:name" sets ZEPfile to the "DD=" directory of GT.CNF + NAME when there
-// is one. Other words are ignored.
+// is one. Other words are ignored. A "/D:" whose value holds no number,
+// more than a number, or a number below 1 still sets Days, with a warning
+// that names the word and the days it counts as.
 void CheckOptions2(RunState& rs, Env& env, char* option);
 
 // Tests the required input files (the routing file or its two section

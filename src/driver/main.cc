@@ -1,10 +1,14 @@
 // The zep program: one run over the host that GTPATH names.
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/run_state.h"
+#include "driver/usage.h"
 #include "driver/zep.h"
 #include "platform/posix_env.h"
 
@@ -19,6 +23,15 @@ int main(int argc, char** argv) {
   std::vector<char*> args;
   args.reserve(words.size());
   for (std::string& w : words) args.push_back(w.data());
+  // --help or --version is answered on standard output and nothing else
+  // happens: no screen, no message, no file.
+  if (const char* about = zep::AboutText(static_cast<int>(args.size()), args.data())) {
+    if (std::fputs(about, stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "zep: write error: %s\n", std::strerror(errno));
+      return zep::kExitWriteFault;
+    }
+    return zep::kExitOk;
+  }
   zep::PosixEnv env;
   int status = zep::RunZep(g_state, env, static_cast<int>(args.size()), args.data());
   env.Finish();

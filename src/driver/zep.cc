@@ -40,6 +40,10 @@ int RunZep(RunState& rs, Env& env, int argc, char** args) {
   Screen(rs, env);
   GetGTpath(rs, env);
   env.OpenWindow();
+  // In a log that many runs append to, each run's first line says when.
+  if (!env.ConsoleIsTerminal()) {
+    env.Say("\r\nZEP run of %s-%s-%s %s:%s", rs.month, rs.day, rs.year, rs.hour, rs.min);
+  }
   SetFiles(rs, env);
   for (int i = 0; i < argc; ++i) CheckOptions(rs, env, args[i]);
   for (int i = 0; i < argc; ++i) CheckOptions2(rs, env, args[i]);

@@ -47,6 +47,10 @@ class Env {
   // Writes one console message, as given (messages begin with "\r\n").
   virtual void WriteConsole(std::string_view text) = 0;
 
+  // True when the console is a terminal (the message window scrolls there);
+  // false when the messages go out as plain lines, as into a log file.
+  virtual bool ConsoleIsTerminal() = 0;
+
   // Flushes standard output and the console.
   virtual void Flush() = 0;
 

@@ -4,12 +4,14 @@
 // On a terminal the screen is cleared and messages get rows 10 to 24 as a
 // scroll region (clamped to the terminal's size); the terminal is restored,
 // with the cursor below the window, by Finish() or at destruction. Where
-// standard error is no terminal, messages are plain lines: every CR is
-// dropped and the last message is ended with a line end. Plain lines are
-// gathered and written in blocks (a run over a long log says a line for
-// every day it reads): a block goes out when it is 4 KB long, when a message
-// comes a tenth of a second or more after the last write, at Flush() and at
-// Finish(), so a line is late only while further lines follow it quickly.
+// standard error is no terminal (and where TERM is unset or "dumb", which
+// ConsoleIsTerminal() reports as no terminal too), messages are plain
+// lines: every CR is dropped and the last message is ended with a line
+// end. Plain lines are gathered and written in blocks (a run over a long
+// log says a line for every day it reads): a block goes out when it is 4 KB
+// long, when a message comes a tenth of a second or more after the last
+// write, at Flush() and at Finish(), so a line is late only while further
+// lines follow it quickly.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,7 @@ class PosixEnv : public Env {
   void WriteBanner(std::string_view text) override;
   void OpenWindow() override;
   void WriteConsole(std::string_view text) override;
+  bool ConsoleIsTerminal() override { return terminal_; }
   void Flush() override;
 
   // Restores the terminal, or ends the last plain message with a line end.

@@ -168,7 +168,6 @@ TEST_F(Host, OptionsAndTheirOrder) {
       {{"/I:A.BBS", "/I:B.BBS", "/M:C.BBS"}, "ROUTING.BBS", "B.BBS", "C.BBS"},
       {{"/r:"}, "", "", ""},
       {{"/R:sub\\r.bbs"}, "SUB\\R.BBS", "SUB\\R.BBS", "SUB\\R.BBS"},
-      {{"junk", "/X:1", "-R:A", "/R", "R:/A", "/I"}, "ROUTING.BBS", "ROUTING.BBS", "ROUTING.BBS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.empty() ? "no words" : c.words[0]);
@@ -182,6 +181,80 @@ TEST_F(Host, OptionsAndTheirOrder) {
     EXPECT_STREQ(rs->ZEPfile, "C:\\GT\\ZEP.BBS");
     // Only the two GT.CNF lookups speak: no word draws a message.
     EXPECT_EQ(Count(env.console, "\r\n"), 4);
+  }
+}
+
+// Words that cannot be meant as they stand: each keeps the effect it has
+// (none, or the days DaysValue gives) and draws one warning, in the pass
+// that takes it: a word that is no option in the first pass, a doubtful
+// "/D:" in the second.
+TEST_F(Host, WordsThatCannotBeMeantAreNamedInAWarning) {
+  auto days = [](const std::string& word, const std::string& doubt, int value) {
+    return "\r\nWARNING! " + word + " " + doubt + "; it counts as /D:" + std::to_string(value) +
+           (value < 1 ? ", so every echo is listed." : ".");
+  };
+  auto none = [](const std::string& word) {
+    return "\r\nWARNING! " + word + " is no option of ZEP; it is ignored.";
+  };
+  const std::string lookup = std::string("\r\nReading C:\\GT\\GT.CNF...") + kMissing;
+  struct Case {
+    std::vector<std::string> words;
+    std::string said;  // after the two GT.CNF lookups of SetFiles
+    int days;
+  } cases[] = {
+      // "/D:" without a number: 0 days.
+      {{"/D:abc"},
+       "\r\nWARNING! /D:abc holds no number; it counts as /D:0, so every echo is listed.",
+       0},
+      {{"/D:"}, days("/D:", "holds no number", 0), 0},
+      {{"/d: \t"}, days("/d: \t", "holds no number", 0), 0},
+      {{"/D:-"}, days("/D:-", "holds no number", 0), 0},
+      {{"/D:--1"}, days("/D:--1", "holds no number", 0), 0},
+      // More than a number: the number counts.
+      {{"/D:7days"}, "\r\nWARNING! /D:7days holds more than a number; it counts as /D:7.", 7},
+      {{"/D:3 4"}, days("/D:3 4", "holds more than a number", 3), 3},
+      {{"/D:0x"}, days("/D:0x", "holds more than a number", 0), 0},
+      // A number below 1.
+      {{"/D:0"}, days("/D:0", "is below 1", 0), 0},
+      {{"/D:-1"}, days("/D:-1", "is below 1", -1), -1},
+      {{"/D:-0012"}, days("/D:-0012", "is below 1", -12), -12},
+      {{"/D:-40000"}, days("/D:-40000", "is below 1", -32768), -32768},
+      // Good forms say nothing.
+      {{"/D:1"}, "", 1},
+      {{"/d:3"}, "", 3},
+      {{"/D:+3"}, "", 3},
+      {{"/D: \t12"}, "", 12},
+      {{"/D:12 "}, "", 12},
+      {{"/D:0012"}, "", 12},
+      {{"/D:40000"}, "", 32767},
+      // Words that are no option.
+      {{"-D3"}, "\r\nWARNING! -D3 is no option of ZEP; it is ignored.", 1},
+      {{"/X:foo"}, none("/X:foo"), 1},
+      {{"/D3"}, none("/D3"), 1},
+      {{"D:3"}, none("D:3"), 1},
+      {{"/H"}, none("/H"), 1},
+      {{"-v"}, none("-v"), 1},
+      {{"--HELP"}, none("--HELP"), 1},
+      {{"/R", "R:/A", "/I"}, none("/R") + none("R:/A") + none("/I"), 1},
+      {{""}, "\r\nWARNING! An empty word is no option of ZEP; it is ignored.", 1},
+      // The first pass speaks before the second, each in word order.
+      {{"/D:x", "junk", "/D:0", "-d"},
+       none("junk") + none("-d") + days("/D:x", "holds no number", 0) +
+           days("/D:0", "is below 1", 0),
+       0},
+      {{"/B:T.BBS", "/D:-2", "x"}, none("x") + lookup + days("/D:-2", "is below 1", -2), -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    rs = FreshState();
+    env.console.clear();
+    Setup(c.words);
+    EXPECT_EQ(env.console, lookup + lookup + c.said);
+    EXPECT_EQ(rs->Days, c.days);
+    EXPECT_STREQ(rs->RoutFile, "C:\\GT\\ROUTING.BBS");
+    EXPECT_STREQ(rs->RoutInstFile, "C:\\GT\\ROUTING.BBS");
+    EXPECT_STREQ(rs->MessDistFile, "C:\\GT\\ROUTING.BBS");
+    EXPECT_STREQ(rs->ZEPfile, "C:\\GT\\ZEP.BBS");
   }
 }
 

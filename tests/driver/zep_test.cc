@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/run_lock.h"
 #include "support/test_env.h"
@@ -66,6 +68,54 @@ TEST(RunZep, FirstRunCreatesTheTableAndTheNextLoadsIt) {
   EXPECT_NE(env2.console.find("\r\nReading Data from ZEP.DAT..."), std::string::npos);
   EXPECT_EQ(again->initfile, 0);
   EXPECT_EQ(ReadFile(dir / "ZEP.DAT"), first);
+}
+
+TEST(RunZep, APlainConsoleSaysFirstWhenTheRunBegan) {
+  struct Case {
+    DateTime clock;
+    const char* line;
+  } cases[] = {
+      {{2026, 12, 22, 8, 0}, "\r\nZEP run of 12-22-2026 08:00"},
+      {{1994, 3, 7, 9, 5}, "\r\nZEP run of 3-7-1994 09:05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    TestEnv env(dir.path());
+    env.clock = c.clock;
+    env.terminal = false;
+    auto rs = FreshState();
+    EXPECT_EQ(RunOnce(*rs, env), kExitStopped);
+    EXPECT_EQ(env.console.rfind(std::string(c.line) + "\r\nReading GT.CNF...", 0), 0u)
+        << env.console;
+  }
+  // On a terminal the run begins as it always did.
+  TempDir dir;
+  TestEnv env(dir.path());
+  auto rs = FreshState();
+  RunOnce(*rs, env);
+  EXPECT_EQ(env.console.rfind("\r\nReading GT.CNF...", 0), 0u) << env.console;
+  EXPECT_EQ(env.console.find("ZEP run of"), std::string::npos);
+}
+
+TEST(Program, ALogSaysWhenEachRunBegan) {
+  TempDir dir;
+  auto date = [] {
+    const time_t t = time(nullptr);
+    struct tm tm;
+    gmtime_r(&t, &tm);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "\nZEP run of %d-%d-%d %02d:%02d\n", tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_year + 1900, tm.tm_hour, tm.tm_min);
+    return std::string(buf);
+  };
+  const std::string before = date();
+  auto r = RunProgram(dir.path(), {{"TZ", "UTC0"}});
+  const std::string after = date();
+  // Standard error is a file: the date line comes first, then the run.
+  EXPECT_TRUE(r.err.rfind(before + "Reading GT.CNF...\n", 0) == 0 ||
+              r.err.rfind(after + "Reading GT.CNF...\n", 0) == 0)
+      << r.err;
 }
 
 TEST(Program, ConsoleOnStderrBannerOnStdoutPlainLines) {

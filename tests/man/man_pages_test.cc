@@ -21,12 +21,35 @@ TEST(ManPages, RenderWithoutWarningsAndCoverTheirSubjects) {
   const Page pages[] = {
       {"zep.1",
        {"GTPATH", "ZEP_DRIVE_X", "/R:name", "/I:name", "/M:name", "/D:days", "/B:name",
-        "BB=", "LO=", "DD=", "Echos that have not been received.", "ZEP v1.10 Error Report",
-        "EXIT STATUS", "FILES", "30 6 * * *", "ZEP.BAK"}},
+        "--help, -h, /?", "--version", "BB=", "LO=", "DD=", "Echos that have not been received.",
+        "ZEP v1.10 Error Report", "EXIT STATUS", "FILES", "30 6 * * *", "ZEP.BAK",
+        // How days are counted, the columns, the lock and what status 2 leaves.
+        "HOW DAYS ARE COUNTED", "when the log shows a later date",
+        "The newest day in the log is not counted yet", "still shows the days it had before",
+        "Last Day", "the mark takes the place of the day", "Sponsor, Net/Node",
+        "ZEP run of 12-22-2026 08:00", "ZEP.LCK", "deleting it between runs is harmless",
+        "ZEP.DAT is saved unless it was the one that failed"}},
       {"zepdump.1",
-       {"--csv", "--json", "--by-days", "--check", "--diff", "--html", "--days=n", "--help",
-        "--version", "EXIT STATUS", "GTPATH", "ZEP_DRIVE_X", "ZEP.BAK", "CHANGES", "PAGE",
-        "--by-source", "BY SOURCE", "LOOKS DOWN"}},
+       {"--csv",
+        "--json",
+        "--by-days",
+        "--check",
+        "--diff",
+        "--html",
+        "--days=n",
+        "--help",
+        "--version",
+        "EXIT STATUS",
+        "GTPATH",
+        "ZEP_DRIVE_X",
+        "ZEP.BAK",
+        "CHANGES",
+        "PAGE",
+        "--by-source",
+        "BY SOURCE",
+        "LOOKS DOWN",
+        "the newest day in the log is counted at the next run",
+        "HOW DAYS ARE COUNTED in zep(1)"}},
   };
   TempDir dir;
   for (const Page& p : pages) {
@@ -35,8 +58,15 @@ TEST(ManPages, RenderWithoutWarningsAndCoverTheirSubjects) {
                        {"--warnings", "-l", path});
     EXPECT_EQ(r.status, 0) << p.file;
     EXPECT_EQ(r.err, "") << p.file;
+    // The text with every run of white space as one blank, so that a
+    // mention may be filled across lines.
+    std::string text;
+    for (char c : r.out) {
+      const bool white = c == ' ' || c == '\n';
+      if (!white || (!text.empty() && text.back() != ' ')) text += white ? ' ' : c;
+    }
     for (const std::string& m : p.mentions) {
-      EXPECT_NE(r.out.find(m), std::string::npos) << p.file << " lacks " << m;
+      EXPECT_NE(text.find(m), std::string::npos) << p.file << " lacks " << m;
     }
     // Every line fits a terminal of 80 columns.
     for (std::size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1) {

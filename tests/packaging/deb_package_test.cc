@@ -141,15 +141,11 @@ TEST_F(DebPackage, WhatItInstallsRuns) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Zeprolinewatcher - Version 1.10");
   EXPECT_NE(r.err.find("GTPATH not found!"), std::string::npos) << r.err;
-  // A zep that knows --version names itself; one that does not yet takes
-  // it for an option of a run and stops as above.
+  // zep --version names itself, and does nothing else.
   r = RunBinary(usr + "bin/zep", dir.path(), {}, {"--version"});
-  if (r.status == 0) {
-    EXPECT_EQ(r.out.rfind("zep (ZEP) 1.10", 0), 0u) << r.out;
-  } else {
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("GTPATH not found!"), std::string::npos) << r.err;
-  }
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "zep (ZEP) 1.10\n");
+  EXPECT_EQ(r.err, "");
 
   // The compressed pages render as the sources do; the Debian files and the
   // examples are the project's own.

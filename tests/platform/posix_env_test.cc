@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/test_env.h"
 
@@ -17,8 +18,8 @@ namespace zep {
 namespace {
 
 // Everything zep writes to a terminal of `rows` rows, run without GTPATH (it
-// ends at the gate after its messages).
-std::string RunOnTerminal(int rows) {
+// ends at the gate after its messages) and with the words `args`.
+std::string RunOnTerminal(int rows, std::vector<std::string> args = {}) {
   testing::TempDir dir;
   struct winsize ws = {};
   ws.ws_row = static_cast<unsigned short>(rows);
@@ -27,11 +28,13 @@ std::string RunOnTerminal(int rows) {
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid == 0) {
     if (chdir(dir.path().c_str()) != 0) _exit(127);
-    char* argv[] = {const_cast<char*>(ZEP_BINARY), nullptr};
+    std::vector<char*> argv{const_cast<char*>(ZEP_BINARY)};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     char term[] = "TERM=xterm";
     char path[] = "PATH=/usr/bin:/bin";
     char* envp[] = {term, path, nullptr};
-    execve(ZEP_BINARY, argv, envp);
+    execve(ZEP_BINARY, argv.data(), envp);
     _exit(127);
   }
   std::string out;
@@ -60,6 +63,19 @@ TEST(Terminal, ClearsOpensTheWindowAndRestoresTheTerminal) {
   EXPECT_LT(banner, window);
   EXPECT_LT(window, message);
   EXPECT_LT(message, restore);
+  // The window needs no date line: that is for logs.
+  EXPECT_EQ(out.find("ZEP run of"), std::string::npos) << out;
+}
+
+TEST(Terminal, HelpLeavesTheScreenAlone) {
+  for (const char* word : {"--help", "--version"}) {
+    SCOPED_TRACE(word);
+    std::string out = RunOnTerminal(25, {"/D:3", word});
+    EXPECT_NE(out.find(word[2] == 'h' ? "Usage: zep " : "zep (ZEP) 1.10"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;  // no clearing, no window
+    EXPECT_EQ(out.find("Zeprolinewatcher"), std::string::npos) << out;
+  }
 }
 
 TEST(Terminal, WindowIsClampedToASmallTerminal) {

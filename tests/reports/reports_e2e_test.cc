@@ -66,6 +66,20 @@ TEST(SampleHostRun, ReportInAMissingDirectoryLeavesTheRestWritten) {
   EXPECT_EQ(ReadFile(host.dir / "GT/ZEP.DAT").size(), 11u * 91u);
 }
 
+// The README's example of /B: on the sample host, as the program runs it.
+TEST(SampleHostRun, TheReadmesReportNameExampleWritesWhereItSays) {
+  const std::string readme = ReadFile(kSource + "/README.md");
+  ASSERT_NE(readme.find("ZEP_DRIVE_C=$PWD GTPATH='C:\\GT' zep /B:TODAY.BBS"), std::string::npos);
+  ASSERT_NE(readme.find("`GT/TXT/TODAY.BBS`"), std::string::npos);
+  TempDir dir;
+  CopySampleHost(dir);
+  auto r = testing::RunProgram(dir.path(), {{"ZEP_DRIVE_C", dir.path()}, {"GTPATH", "C:\\GT"}},
+                               {"/B:TODAY.BBS"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(ReadFile(dir / "GT/TXT/TODAY.BBS").rfind("   Zeprolinewatcher v1.10 ", 0), 0u);
+  EXPECT_FALSE(PathExists(dir / "GT/ZEP.BBS"));
+}
+
 TEST(SampleHostFiles, HaveDosLineEnds) {
   int text_files = 0;
   for (const auto& entry :

@@ -55,6 +55,9 @@ class TestEnv : public Env {
   std::string banner;   // what went to standard output
   int clears = 0;
   bool window_open = false;
+  // What ConsoleIsTerminal() says: the captured console is a terminal's,
+  // unless a test makes it a log file's.
+  bool terminal = true;
 
   const char* GetEnv(const char* name) override;
   DateTime Now() override { return clock; }
@@ -69,6 +72,7 @@ class TestEnv : public Env {
   // Called with every console message as it is written (on the run's own
   // thread), for a test that acts at a moment of the run.
   std::function<void(std::string_view)> on_console;
+  bool ConsoleIsTerminal() override { return terminal; }
   void Flush() override {}
 
  private:
