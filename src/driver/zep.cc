@@ -98,7 +98,8 @@ int RunZep(RunState& rs, Env& env, int argc, char** args) {
   ReportZepErr(rs, env);
   if (!SaveData(rs.table, env, rs.gtpath)) rs.WriteFault = 1;
   env.Flush();
-  return rs.WriteFault != 0 ? kExitWriteFault : kExitOk;
+  if (rs.WriteFault != 0) return kExitWriteFault;
+  return rs.e8 != 0 ? kExitHostFileFault : kExitOk;
 }
 
 }  // namespace zep

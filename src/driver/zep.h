@@ -10,6 +10,10 @@ namespace zep {
 constexpr int kExitOk = 0;          // every phase ran and every file was written
 constexpr int kExitStopped = 1;     // ended before writing anything
 constexpr int kExitWriteFault = 2;  // a file that had to be written was not
+// Every file was written, but a host file could not be read whole (or held
+// more than the run's lists do): ZEPERR.LOG lists each under "Host File
+// Errors:".
+constexpr int kExitHostFileFault = 3;
 
 // Reads the system date and time once and formats year, month, day, hour
 // and min.

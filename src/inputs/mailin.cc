@@ -24,7 +24,8 @@ void Getfiles(RunState& rs, Env& env) {
     Getfilesbreakdown(rs, name, &left_out);
   }
   if (left_out > 0) {
-    env.Say(
+    SayHostFileError(
+        rs, env,
         "\r\nERROR! More than %d garbage F files in %c:\\MAILIN: %d left out of the error "
         "report.",
         kFfileSize, drive, left_out);

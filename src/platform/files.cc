@@ -207,15 +207,11 @@ std::size_t FileReader::Read(void* dst, std::size_t n) {
   return got;
 }
 
-bool SayZeroLines(Env& env, int zero_lines, const char* path, const char* level) {
-  if (zero_lines == 0) return false;
-  env.Say("\r\n%s! %d lines of %s hold zero bytes; each was read only up to its first zero byte.",
-          level, zero_lines, path);
-  return true;
-}
-
-bool SayZeroLines(Env& env, const FileReader& in, const char* path, const char* level) {
-  return SayZeroLines(env, in.ZeroLines(), path, level);
+std::string ZeroLinesMessage(int zero_lines, const char* path, const char* level) {
+  if (zero_lines == 0) return {};
+  return Format(
+      "\r\n%s! %d lines of %s hold zero bytes; each was read only up to its first zero byte.",
+      level, zero_lines, path);
 }
 
 // ---------------------------------------------------------------- writing

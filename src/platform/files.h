@@ -98,12 +98,10 @@ class FileReader {
   char under_terminator_ = 0;   // the byte it covers
 };
 
-// Says on the console, when `in` has read lines that hold zero bytes, how
-// many, in a line that begins with `level` ("WARNING", "ERROR"). True when
-// it said so.
-bool SayZeroLines(Env& env, const FileReader& in, const char* path, const char* level);
-// The same for a count of such lines.
-bool SayZeroLines(Env& env, int zero_lines, const char* path, const char* level);
+// The console message for a file of `path` that had `zero_lines` lines
+// holding zero bytes, beginning with "\r\n" and `level` ("WARNING",
+// "ERROR"); empty when there were none.
+std::string ZeroLinesMessage(int zero_lines, const char* path, const char* level);
 
 // Writes a file that replaces its old version only when it is whole: the
 // bytes go to a new file beside it, which Commit() flushes to disk and

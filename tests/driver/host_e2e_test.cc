@@ -30,7 +30,8 @@ class HostRun : public ::testing::Test {
   }
 
   void HostFiles() {
-    WriteFile(drive / "Gt/Routing.bbs", "");
+    // A host that carries no echo yet.
+    WriteFile(drive / "Gt/Routing.bbs", "ROUTING INSTRUCTIONS\r\nEND\r\n");
     WriteFile(drive / "Gt/ECHOLIST.BBS", "");
     WriteFile(drive / "Gt/gbag.log", "");
   }

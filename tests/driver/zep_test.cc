@@ -90,8 +90,8 @@ TEST(RunZep, SecondRunWaitsForTheFirst) {
   testing::TestEnv env(dir.path());
   env.Set("ZEP_DRIVE_C", dir.path());
   env.Set("GTPATH", "C:\\GT");
-  for (const char* f : {"GT/ROUTING.BBS", "GT/ECHOLIST.BBS", "GT/GBAG.LOG"})
-    testing::WriteFile(dir / f, "");
+  testing::WriteFile(dir / "GT/ROUTING.BBS", "ROUTING INSTRUCTIONS\r\nEND\r\n");
+  for (const char* f : {"GT/ECHOLIST.BBS", "GT/GBAG.LOG"}) testing::WriteFile(dir / f, "");
   RunLock other;
   ASSERT_TRUE(other.TryAcquire(env, "C:\\GT\\ZEP.LCK"));
   // The other run ends once this one has said that it waits.
