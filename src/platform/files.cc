@@ -45,14 +45,28 @@ int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint6
     *reason = "drive not mapped";
     return -1;
   }
-  const int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  // A named pipe, a device or a socket in a file's place would block the
+  // run (or answer in ways no file does): it is refused before it is
+  // opened, and the open itself cannot wait, in case the path changes in
+  // between.
+  struct stat st;
+  if (stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *reason = "not an ordinary file";
+    return -1;
+  }
+  const int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     *reason = Describe("cannot open", errno);
     return -1;
   }
-  struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     *reason = "not an ordinary file";
+    close(fd);
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    *reason = Describe("cannot open", errno);
     close(fd);
     return -1;
   }

@@ -23,7 +23,9 @@ bool FileExists(Env& env, const char* path);
 
 // Opens an ordinary file for reading: its descriptor (and, when `size` is
 // given, its size), or -1 when it does not exist, is no ordinary file or
-// cannot be opened, with `reason` saying why.
+// cannot be opened, with `reason` saying why. Never waits: a named pipe, a
+// device or a socket is "not an ordinary file", and is not opened at all
+// (the open cannot block should the path change in between).
 int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size);
 
 // Reads a file, in DOS text mode through GetLine or raw through Read.
