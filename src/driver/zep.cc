@@ -33,7 +33,7 @@ void GetDateTime(RunState& rs, Env& env) {
 
 void Screen(RunState&, Env& env) { env.WriteBanner("Zeprolinewatcher - Version 1.10"); }
 
-int RunZep(RunState& rs, Env& env, int argc, char** args) {
+int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseconds lock_wait) {
   // Set-up.
   env.ClearScreen();
   GetDateTime(rs, env);
@@ -59,11 +59,22 @@ int RunZep(RunState& rs, Env& env, int argc, char** args) {
   RunLock lock;
   pathbuf lock_path;
   FormatText(lock_path, "%sZEP.LCK", rs.gtpath);
-  if (lock.Acquire(env, lock_path,
-                   "\r\nAnother ZEP run is working on this host; waiting for it to finish...") ==
-      RunLock::Result::kNoLock) {
-    env.Say("\r\nWARNING! Cannot lock %s (%s); going on without the lock.", lock_path,
-            lock.Reason().c_str());
+  switch (lock.Acquire(env, lock_path,
+                       "\r\nAnother ZEP run is working on this host; waiting for it to finish "
+                       "(at most 10 minutes)...",
+                       lock_wait)) {
+    case RunLock::Result::kLocked:
+    case RunLock::Result::kWaited:
+      break;
+    case RunLock::Result::kTimedOut:
+      // A run that hangs holds the host; this one ends, writing nothing.
+      env.Say("\r\nERROR! %s is still locked by another ZEP run after 10 minutes. ZEP Terminated.",
+              lock_path);
+      return kExitStopped;
+    case RunLock::Result::kNoLock:
+      env.Say("\r\nWARNING! Cannot lock %s (%s); going on without the lock.", lock_path,
+              lock.Reason().c_str());
+      break;
   }
 
   // Loading.
