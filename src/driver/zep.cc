@@ -6,6 +6,7 @@
 #include "inputs/echo_list.h"
 #include "inputs/gbag_log.h"
 #include "inputs/mailin.h"
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 #include "platform/run_lock.h"
@@ -39,6 +40,10 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   GetDateTime(rs, env);
   Screen(rs, env);
   GetGTpath(rs, env);
+  // A path of the host that names no drive ("BB=\\BULL") is on the host
+  // directory's drive, as DOS takes it.
+  const char letter = UpperAsciiChar(rs.gtpath[0]);
+  if (letter >= 'A' && letter <= 'Z' && rs.gtpath[1] == ':') env.SetDefaultDrive(letter);
   env.OpenWindow();
   SetFiles(rs, env);
   for (int i = 0; i < argc; ++i) CheckOptions(rs, env, args[i]);

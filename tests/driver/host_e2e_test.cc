@@ -73,6 +73,20 @@ TEST_F(HostRun, GtCnfMovesTheReportsButNotTheTable) {
   EXPECT_FALSE(PathExists(drive / "bull/ZEP.DAT"));
 }
 
+TEST_F(HostRun, PathsWithoutADriveOrClimbingAboveItStayOnTheDrive) {
+  HostFiles();
+  MakeDirs(drive / "bull");
+  MakeDirs(drive / "logs");
+  // On DOS "\BULL" is the root of the current drive, and ".." stops at a
+  // drive's root.
+  WriteFile(drive / "Gt/GT.CNF", "BB=\\BULL\r\nLO=C:\\GT\\..\\..\\..\\LOGS\r\n");
+  EXPECT_EQ(Run(), kExitOk) << env.console;
+  EXPECT_STREQ(rs->ZEPfile, "\\BULL\\ZEP.BBS");
+  EXPECT_TRUE(PathExists(drive / "bull/ZEP.BBS"));
+  EXPECT_TRUE(PathExists(drive / "logs/ZEPERR.LOG"));
+  EXPECT_NE(env.console.find("\r\nWriting \\BULL\\ZEP.BBS..."), std::string::npos);
+}
+
 TEST_F(HostRun, MissingInputFilesEndTheRunWritingNothing) {
   WriteFile(drive / "Gt/GT.CNF", "BB=C:\\GT\r\n");
   EXPECT_EQ(Run(), kExitStopped);
