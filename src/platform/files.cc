@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/format.h"
 #include "platform/text_scan.h"
@@ -26,6 +28,70 @@ static_assert(FileReader::kLineSlack > kScanOverrun);
 
 std::string Describe(const char* what, int err) {
   return std::string(what) + ": " + std::strerror(err);
+}
+
+// The directory part of a Linux path ("." for a bare name).
+std::string DirOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Follows symbolic links in the place of `path` to the file they end at,
+// which need not exist yet; 0, or the error that stopped it (ELOOP for a
+// loop).
+int FollowLinks(std::string* path) {
+  constexpr int kMaxLinks = 40;  // as the kernel allows
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    struct stat st;
+    if (lstat(path->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(path->c_str(), to.data(), to.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) == to.size()) return ENAMETOOLONG;  // grew meanwhile
+    to.resize(static_cast<std::size_t>(n));
+    *path = to[0] == '/' ? to : DirOf(*path) + "/" + to;
+  }
+  return ELOOP;
+}
+
+// The temporary files of FileWriter: ".zep-new-" and the six characters
+// that mkostemp puts in place of XXXXXX.
+constexpr char kTempPrefix[] = ".zep-new-";
+constexpr std::size_t kTempPrefixLength = sizeof kTempPrefix - 1;
+
+bool IsTempName(const char* name) {
+  if (std::strncmp(name, kTempPrefix, kTempPrefixLength) != 0) return false;
+  const char* rest = name + kTempPrefixLength;
+  for (int i = 0; i < 6; ++i) {
+    const char c = rest[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
+  }
+  return rest[6] == '\0';
+}
+
+// Removes the temporary files in `dir` that a run which did not finish
+// (killed while writing) left there: ordinary files named as FileWriter
+// names them and untouched for more than an hour, longer than any run
+// lasts. Says each on the console.
+void RemoveLeftovers(Env& env, const std::string& dir) {
+  constexpr std::time_t kStale = 60 * 60;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  while (const struct dirent* e = readdir(d)) {
+    if (!IsTempName(e->d_name)) continue;
+    const std::string path = (dir == "/" ? "" : dir) + "/" + e->d_name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime <= kStale) continue;
+    if (unlink(path.c_str()) == 0) {
+      env.Say("\r\nRemoved %s, left there by a run that did not finish.", path.c_str());
+    }
+  }
+  closedir(d);
 }
 
 }  // namespace
@@ -248,9 +314,14 @@ bool FileWriter::Create(Env& env, const char* path, Mode mode) {
     failed_ = true;
     return false;
   }
-  std::string dir = ".";
-  std::size_t slash = target_.rfind('/');
-  if (slash != std::string::npos) dir = slash == 0 ? "/" : target_.substr(0, slash);
+  // A link in the file's place (a report linked into a bulletin directory)
+  // stays: the file it ends at is the one replaced.
+  if (const int err = FollowLinks(&target_); err != 0) {
+    Fail("cannot follow the link", err);
+    return false;
+  }
+  const std::string dir = DirOf(target_);
+  RemoveLeftovers(env, dir);
 
   mode_t perms = 0666;
   struct stat st;
@@ -269,7 +340,7 @@ bool FileWriter::Create(Env& env, const char* path, Mode mode) {
     umask(mask);
     perms = 0666 & ~mask;
   }
-  temp_ = dir + "/.zep-new-XXXXXX";
+  temp_ = dir + "/" + kTempPrefix + "XXXXXX";
   int fd = mkostemp(temp_.data(), O_CLOEXEC);
   if (fd < 0) {
     Fail("cannot create", errno);
@@ -352,10 +423,7 @@ bool FileWriter::Commit() {
   }
   temp_.clear();
   // Make the rename itself durable.
-  std::size_t slash = target_.rfind('/');
-  std::string dir =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = open(DirOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);

@@ -106,9 +106,14 @@ class FileReader {
 std::string ZeroLinesMessage(int zero_lines, const char* path, const char* level);
 
 // Writes a file that replaces its old version only when it is whole: the
-// bytes go to a new file beside it, which Commit() flushes to disk and
-// renames over the old one. Without Commit() (or when it fails) the new file
-// is removed and the old one stays as it was.
+// bytes go to a new file beside it (".zep-new-XXXXXX"), which Commit()
+// flushes to disk and renames over the old one. Without Commit() (or when it
+// fails) the new file is removed and the old one stays as it was. A
+// symbolic link in the file's place is written through: the file it ends at
+// is replaced (made, when the link dangles) and the link stays. Before it
+// starts the new file, Create removes the new files of runs that did not
+// finish from that directory: its own names, untouched for over an hour
+// (no run lasts that long), each said on the console.
 class FileWriter {
  public:
   enum class Mode { kText, kBinary };
@@ -119,7 +124,8 @@ class FileWriter {
   FileWriter& operator=(const FileWriter&) = delete;
 
   // Starts the new file for `path`. In text mode every LF written is stored
-  // as CR LF. False when it cannot be created; Reason() says why.
+  // as CR LF. False when it cannot be created (a link loop among the
+  // reasons); Reason() says why.
   bool Create(Env& env, const char* path, Mode mode);
 
   void Write(const void* data, std::size_t n);
@@ -133,7 +139,7 @@ class FileWriter {
   void Discard();
 
   const std::string& Reason() const { return reason_; }
-  // The Linux path being written.
+  // The Linux path being written (the end of a link in the file's place).
   const std::string& Target() const { return target_; }
 
  private:
