@@ -30,8 +30,8 @@ int DayNumber(const char* day) {
 
 int LatestReceiptDay(const DosDate& date) {
   const int year = date.da_year;
-  int month = date.da_mon;
-  int day = date.da_day;
+  int month = static_cast<unsigned char>(date.da_mon);
+  int day = static_cast<unsigned char>(date.da_day);
   if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return 0;
   day += 7;
   if (day > DaysInMonth(year, month)) {

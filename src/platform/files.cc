@@ -77,7 +77,7 @@ bool IsTempName(const char* name) {
 // names them and untouched for more than an hour, longer than any run
 // lasts. Says each on the console.
 void RemoveLeftovers(Env& env, const std::string& dir) {
-  constexpr std::time_t kStale = 60 * 60;
+  constexpr std::time_t kStale = std::time_t{60} * 60;
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return;
   const std::time_t now = std::time(nullptr);
