@@ -85,13 +85,18 @@ TEST(Program, ConsoleOnStderrBannerOnStdoutPlainLines) {
 namespace zep {
 namespace {
 
-TEST(RunZep, SecondRunWaitsForTheFirst) {
-  testing::TempDir dir;
-  testing::TestEnv env(dir.path());
+// A host on drive C: (the directory) that carries no echo yet.
+void EmptyHost(const testing::TempDir& dir, testing::TestEnv& env) {
   env.Set("ZEP_DRIVE_C", dir.path());
   env.Set("GTPATH", "C:\\GT");
   testing::WriteFile(dir / "GT/ROUTING.BBS", "ROUTING INSTRUCTIONS\r\nEND\r\n");
   for (const char* f : {"GT/ECHOLIST.BBS", "GT/GBAG.LOG"}) testing::WriteFile(dir / f, "");
+}
+
+TEST(RunZep, SecondRunWaitsForTheFirst) {
+  testing::TempDir dir;
+  testing::TestEnv env(dir.path());
+  EmptyHost(dir, env);
   RunLock other;
   ASSERT_TRUE(other.TryAcquire(env, "C:\\GT\\ZEP.LCK"));
   // The other run ends once this one has said that it waits.
@@ -113,10 +118,7 @@ TEST(RunZep, SecondRunWaitsForTheFirst) {
 TEST(RunZep, AWaitForTheLockEndsWritingNothing) {
   testing::TempDir dir;
   testing::TestEnv env(dir.path());
-  env.Set("ZEP_DRIVE_C", dir.path());
-  env.Set("GTPATH", "C:\\GT");
-  testing::WriteFile(dir / "GT/ROUTING.BBS", "ROUTING INSTRUCTIONS\r\nEND\r\n");
-  for (const char* f : {"GT/ECHOLIST.BBS", "GT/GBAG.LOG"}) testing::WriteFile(dir / f, "");
+  EmptyHost(dir, env);
   RunLock other;  // a run that hangs
   ASSERT_TRUE(other.TryAcquire(env, "C:\\GT\\ZEP.LCK"));
   auto rs = testing::FreshState();

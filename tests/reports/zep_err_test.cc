@@ -87,13 +87,46 @@ TEST(ReportZepErr, NoErrorsEndsWithTheWordsAlone) {
   EXPECT_EQ(r.env.console, "\r\nNo Errors Found. Writing " + r.dir.path() + "/ZEPERR.LOG.");
 }
 
+// Two host file errors, recorded as a phase records them.
+void TwoHostFileErrors(RunState& rs) {
+  TestEnv env("/");
+  SayHostFileError(rs, env, "\r\nERROR! Include file %s not found, nor %s.", "MORE.RTX",
+                   "C:\\GT\\MORE.RTX");
+  SayHostZeroLines(rs, env, 2, "C:\\GT\\ECHOLIST.BBS", "WARNING");
+}
+
+const char kHostFileErrors[] =
+    "Host File Errors:\r\n"
+    "\tERROR! Include file MORE.RTX not found, nor C:\\GT\\MORE.RTX.\r\n"
+    "\tWARNING! 2 lines of C:\\GT\\ECHOLIST.BBS hold zero bytes; each was read only up to its "
+    "first zero byte.\r\n";
+
 TEST(ReportZepErr, SectionsStandOnlyForTheirGroups) {
   struct Case {
     const char* name;
     void (*fill)(RunState&);
-    const char* body;
+    std::string body;
   };
   const Case cases[] = {
+      // The host file errors alone: no "No Errors Found." although no other
+      // error; with other sections, the first.
+      {"only host file errors", TwoHostFileErrors, kHostFileErrors},
+      {"host file errors and e4",
+       [](RunState& rs) {
+         TwoHostFileErrors(rs);
+         AddEcho(rs, "E12/001").ConMessDist = 0;
+         rs.e4 = 1;
+       },
+       std::string(kHostFileErrors) +
+           "Routing Instruction Errors:\r\n"
+           "\tEchos in Routing Instructions not in Message Distribution\r\n\t\tE12/001\r\n"},
+      {"host file errors and e7",
+       [](RunState& rs) {
+         TwoHostFileErrors(rs);
+         SetText(rs.Ffileprob[rs.e7++], "FQ7ZZ.TMP");
+       },
+       std::string(kHostFileErrors) +
+           "F File Errors:\r\n\tGarbage F Files in MAILIN Directory\r\n\t\tFQ7ZZ.TMP\r\n"},
       {"only e7",
        [](RunState& rs) {
          SetText(rs.Ffileprob[rs.e7++], "F1202777.A99");
@@ -149,51 +182,6 @@ TEST(ReportZepErr, SectionsStandOnlyForTheirGroups) {
     Report r;
     c.fill(*r.rs);
     EXPECT_EQ(r.Run(), std::string(kHeading) + c.body + "\r\n\r\n");
-  }
-}
-
-TEST(ReportZepErr, HostFileErrorsComeFirstAndStandOnlyWithAProblem) {
-  const std::string section =
-      "Host File Errors:\r\n"
-      "\tERROR! Include file MORE.RTX not found, nor C:\\GT\\MORE.RTX.\r\n"
-      "\tWARNING! 2 lines of C:\\GT\\ECHOLIST.BBS hold zero bytes; each was read only up to "
-      "its first zero byte.\r\n";
-  struct Case {
-    const char* name;
-    bool problems;
-    void (*fill)(RunState&);
-    std::string body;  // between the heading and the closing "\r\n\r\n"
-  };
-  const Case cases[] = {
-      // The section alone: no "No Errors Found." although no other error.
-      {"alone", true, [](RunState&) {}, section},
-      {"before the routing section", true,
-       [](RunState& rs) {
-         AddEcho(rs, "E12/001").ConMessDist = 0;
-         rs.e4 = 1;
-       },
-       section + "Routing Instruction Errors:\r\n"
-                 "\tEchos in Routing Instructions not in Message Distribution\r\n\t\tE12/001\r\n"},
-      {"with the F file section", true,
-       [](RunState& rs) { SetText(rs.Ffileprob[rs.e7++], "FQ7ZZ.TMP"); },
-       section + "F File Errors:\r\n\tGarbage F Files in MAILIN Directory\r\n\t\tFQ7ZZ.TMP\r\n"},
-      {"no problem, another error: no section", false,
-       [](RunState& rs) { SetText(rs.MessProb[rs.e3++], "E12/348"); },
-       "Message Distribution Errors:\r\n"
-       "\tEchos in Message Distribution not in Routing Instructions\r\n\t\tE12/348\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Report r;
-    c.fill(*r.rs);
-    if (c.problems) {
-      SayHostFileError(*r.rs, r.env, "\r\nERROR! Include file %s not found, nor %s.", "MORE.RTX",
-                       "C:\\GT\\MORE.RTX");
-      SayHostZeroLines(*r.rs, r.env, 2, "C:\\GT\\ECHOLIST.BBS", "WARNING");
-    }
-    r.env.console.clear();
-    EXPECT_EQ(r.Run(), std::string(kHeading) + c.body + "\r\n\r\n");
-    EXPECT_EQ(r.env.console, "\r\nWriting " + r.dir.path() + "/ZEPERR.LOG...");
   }
 }
 
