@@ -423,7 +423,10 @@ bool FileWriter::Commit() {
   }
   temp_.clear();
   // Make the rename itself durable.
-  int dfd = open(DirOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::size_t slash = target_.rfind('/');
+  std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);
