@@ -64,17 +64,20 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   RunLock lock;
   pathbuf lock_path;
   FormatText(lock_path, "%sZEP.LCK", rs.gtpath);
-  switch (lock.Acquire(env, lock_path,
-                       "\r\nAnother ZEP run is working on this host; waiting for it to finish "
-                       "(at most 10 minutes)...",
-                       lock_wait)) {
+  const int minutes = static_cast<int>(kLockWait.count());
+  char waiting[120];
+  FormatText(waiting,
+             "\r\nAnother ZEP run is working on this host; waiting for it to finish (at most %d "
+             "minutes)...",
+             minutes);
+  switch (lock.Acquire(env, lock_path, waiting, lock_wait)) {
     case RunLock::Result::kLocked:
     case RunLock::Result::kWaited:
       break;
     case RunLock::Result::kTimedOut:
       // A run that hangs holds the host; this one ends, writing nothing.
-      env.Say("\r\nERROR! %s is still locked by another ZEP run after 10 minutes. ZEP Terminated.",
-              lock_path);
+      env.Say("\r\nERROR! %s is still locked by another ZEP run after %d minutes. ZEP Terminated.",
+              lock_path, minutes);
       return kExitStopped;
     case RunLock::Result::kNoLock:
       env.Say("\r\nWARNING! Cannot lock %s (%s); going on without the lock.", lock_path,

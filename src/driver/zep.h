@@ -31,7 +31,7 @@ void Screen(RunState& rs, Env& env);
 // `args` are the command-line words after the program name (they are
 // changed in place by the option passes). Returns the exit status. A run
 // that finds another one working on the host waits for it, at most
-// `lock_wait` (the console says 10 minutes, the program's own wait), then
+// `lock_wait` (the console names kLockWait, the program's own wait), then
 // stops with kExitStopped.
 int RunZep(RunState& rs, Env& env, int argc, char** args,
            std::chrono::milliseconds lock_wait = kLockWait);
