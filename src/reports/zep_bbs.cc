@@ -59,6 +59,8 @@ void ReportZepbbs(RunState& rs, Env& env) {
 
   if (count == 0) {
     out.Print("All Echos Received.\n");
+    // A host file that could not be used is worth a look on a good night too.
+    if (rs.e8 != 0) out.Print("\n\t\tCheck file ZEPERR.LOG for errors found!");
   } else {
     for (int i = 1; i < s1; ++i) {
       const Data& d = rs.table.EchoData[i];

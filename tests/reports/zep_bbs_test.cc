@@ -84,6 +84,14 @@ TEST(ReportZepbbs, AllReceivedHasNoTotalsAndNoHintEvenWithErrors) {
   EXPECT_EQ(r.rs->e4, 2);
 }
 
+TEST(ReportZepbbs, AllReceivedHintsAtHostFileErrors) {
+  Report r;
+  AddEcho(*r.rs, "E12/001");
+  r.rs->e8 = 1;
+  EXPECT_EQ(r.Run(), std::string(kHeading) +
+                         "All Echos Received.\r\n\r\n\t\tCheck file ZEPERR.LOG for errors found!");
+}
+
 TEST(ReportZepbbs, NoRowReachesDays) {
   Report r;
   r.rs->Days = 5;
