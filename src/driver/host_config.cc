@@ -103,7 +103,8 @@ void GetGTcnf(RunState& rs, Env& env, const char* option, string80& getfile) {
   }
   FileReader in;
   if (!in.Open(env, path)) {
-    env.Say("\r\nCannot read %s (%s): the default is kept", path, in.Reason().c_str());
+    SayHostFileError(rs, env, "\r\nCannot read %s (%s): the default is kept", path,
+                     in.Reason().c_str());
     return;
   }
   string80 getline;
@@ -113,13 +114,14 @@ void GetGTcnf(RunState& rs, Env& env, const char* option, string80& getfile) {
     const std::string_view word = NextToken(&p);
     SetTextN(getfile, word.data(), word.size());
     Strip(3, getfile);
-    SayZeroLines(env, in, path, "WARNING");
+    SayHostZeroLines(rs, env, in, path, "WARNING");
     return;
   }
   if (in.Failed()) {
-    env.Say("\r\nCannot read %s (%s): the default is kept", path, in.Reason().c_str());
+    SayHostFileError(rs, env, "\r\nCannot read %s (%s): the default is kept", path,
+                     in.Reason().c_str());
   }
-  SayZeroLines(env, in, path, "WARNING");
+  SayHostZeroLines(rs, env, in, path, "WARNING");
 }
 
 void CheckOptions(RunState& rs, Env& env, char* option) {

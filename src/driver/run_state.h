@@ -19,6 +19,11 @@ constexpr int kRoutDatSize = 300;
 constexpr int kMessListSize = 300;  // MessDup, MessProb
 constexpr int kEchoErrSize = 100;   // RetEchoErrs, ChgEchoErrs1/2
 constexpr int kFfileSize = 300;
+// Host file errors: this many problems, and one more entry for the line
+// that says the list overflowed.
+constexpr int kHostFileErrSize = 50;
+constexpr int kHostFileErrWidth = 256;
+using HostErrText = char[kHostFileErrWidth];
 
 // One routing duplicate: an echo that two routing instructions name.
 struct Data2 {
@@ -47,6 +52,7 @@ struct RunState {
   int16_t e5 = 0;          // RetEchoErrs entries
   int16_t e6 = 0;          // ChgEchoErrs1/2 entries
   int16_t e7 = 0;          // Ffileprob entries
+  int16_t e8 = 0;          // HostFileErrs entries
   int16_t Days = 1;        // threshold of the not-received report
   int16_t FileChecks = 0;  // 1: a required input file is missing
   int16_t initfile = 0;    // 1: ZEP.DAT was missing, the table begun afresh
@@ -87,6 +93,26 @@ struct RunState {
   string8 ChgEchoErrs1[kEchoErrSize] = {};
   string8 ChgEchoErrs2[kEchoErrSize] = {};
   string15 Ffileprob[kFfileSize] = {};
+  // Problems with the host's files that kept the run from reading one whole
+  // (or from keeping all it read): the console text of each, without its
+  // leading CR LF. Filled only through SayHostFileError.
+  HostErrText HostFileErrs[kHostFileErrSize + 1] = {};
 };
+
+// Says a problem with a host file on the console, as Env::Say does (the
+// text begins with "\r\n"), and records it in HostFileErrs for the error
+// report: the text without its leading CR LF, any other CR or LF in it
+// turned into a blank (an entry is one line of the report), cut at the
+// entry's width. A text that the list holds already is not recorded again
+// (a file that two walks read, GT.CNF read for each key). Past
+// kHostFileErrSize problems the list records, and the console says, once,
+// that it is full; later problems are only said.
+[[gnu::format(printf, 3, 4)]] void SayHostFileError(RunState& rs, Env& env, const char* fmt, ...);
+
+// SayHostFileError for a file some of whose lines held zero bytes (the text
+// of platform's ZeroLinesMessage). True when there were such lines.
+bool SayHostZeroLines(RunState& rs, Env& env, int zero_lines, const char* path, const char* level);
+bool SayHostZeroLines(RunState& rs, Env& env, const FileReader& in, const char* path,
+                      const char* level);
 
 }  // namespace zep

@@ -39,9 +39,12 @@ constexpr const char* kUsage =
     "Exit status:\n"
     " 0  the run went through and wrote every file\n"
     " 1  the run stopped before writing anything (GTPATH or an input file\n"
-    "      missing, or ZEP.DAT unusable)\n"
+    "      missing, ZEP.DAT unusable, or another run held the host for 10\n"
+    "      minutes)\n"
     " 2  a file could not be written (the messages say which); the others\n"
     "      were written, ZEP.DAT too unless it was the one that failed\n"
+    " 3  every file was written, but a host file could not be read whole\n"
+    "      (ZEPERR.LOG lists each problem under Host File Errors:)\n"
     "\n"
     "See zep(1) for how the days are counted and what the reports show.\n";
 

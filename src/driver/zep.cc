@@ -6,6 +6,7 @@
 #include "inputs/echo_list.h"
 #include "inputs/gbag_log.h"
 #include "inputs/mailin.h"
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 #include "platform/run_lock.h"
@@ -33,12 +34,16 @@ void GetDateTime(RunState& rs, Env& env) {
 
 void Screen(RunState&, Env& env) { env.WriteBanner("Zeprolinewatcher - Version 1.10"); }
 
-int RunZep(RunState& rs, Env& env, int argc, char** args) {
+int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseconds lock_wait) {
   // Set-up.
   env.ClearScreen();
   GetDateTime(rs, env);
   Screen(rs, env);
   GetGTpath(rs, env);
+  // A path of the host that names no drive ("BB=\\BULL") is on the host
+  // directory's drive, as DOS takes it.
+  const char letter = UpperAsciiChar(rs.gtpath[0]);
+  if (letter >= 'A' && letter <= 'Z' && rs.gtpath[1] == ':') env.SetDefaultDrive(letter);
   env.OpenWindow();
   // In a log that many runs append to, each run's first line says when.
   if (!env.ConsoleIsTerminal()) {
@@ -63,11 +68,25 @@ int RunZep(RunState& rs, Env& env, int argc, char** args) {
   RunLock lock;
   pathbuf lock_path;
   FormatText(lock_path, "%sZEP.LCK", rs.gtpath);
-  if (lock.Acquire(env, lock_path,
-                   "\r\nAnother ZEP run is working on this host; waiting for it to finish...") ==
-      RunLock::Result::kNoLock) {
-    env.Say("\r\nWARNING! Cannot lock %s (%s); going on without the lock.", lock_path,
-            lock.Reason().c_str());
+  const int minutes = static_cast<int>(kLockWait.count());
+  char waiting[120];
+  FormatText(waiting,
+             "\r\nAnother ZEP run is working on this host; waiting for it to finish (at most %d "
+             "minutes)...",
+             minutes);
+  switch (lock.Acquire(env, lock_path, waiting, lock_wait)) {
+    case RunLock::Result::kLocked:
+    case RunLock::Result::kWaited:
+      break;
+    case RunLock::Result::kTimedOut:
+      // A run that hangs holds the host; this one ends, writing nothing.
+      env.Say("\r\nERROR! %s is still locked by another ZEP run after %d minutes. ZEP Terminated.",
+              lock_path, minutes);
+      return kExitStopped;
+    case RunLock::Result::kNoLock:
+      env.Say("\r\nWARNING! Cannot lock %s (%s); going on without the lock.", lock_path,
+              lock.Reason().c_str());
+      break;
   }
 
   // Loading.
@@ -102,7 +121,8 @@ int RunZep(RunState& rs, Env& env, int argc, char** args) {
   ReportZepErr(rs, env);
   if (!SaveData(rs.table, env, rs.gtpath, rs.initfile == 0)) rs.WriteFault = 1;
   env.Flush();
-  return rs.WriteFault != 0 ? kExitWriteFault : kExitOk;
+  if (rs.WriteFault != 0) return kExitWriteFault;
+  return rs.e8 != 0 ? kExitHostFileFault : kExitOk;
 }
 
 }  // namespace zep

@@ -40,12 +40,12 @@ void EchoListCheck(RunState& rs, Env& env) {
   FormatText(path, "%sECHOLIST.BBS", rs.gtpath);
   env.Say("\r\nReading %s for Echo Information...", path);
   if (!FileExists(env, path)) {
-    env.Say("\r\nERROR! Cannot find Echolist.bbs");
+    SayHostFileError(rs, env, "\r\nERROR! Cannot find Echolist.bbs");
     return;
   }
   FileReader in;
   if (!in.Open(env, path)) {
-    env.Say("\r\nERROR! Cannot read %s (%s).", path, in.Reason().c_str());
+    SayHostFileError(rs, env, "\r\nERROR! Cannot read %s (%s).", path, in.Reason().c_str());
     return;
   }
   EchoListOverflow overflow;
@@ -56,17 +56,20 @@ void EchoListCheck(RunState& rs, Env& env) {
     EchoListCopy(rs, env, g, &overflow);
   }
   if (in.Failed()) {
-    env.Say("\r\nERROR! Reading %s stopped (%s); the lines after it were not read.", path,
-            in.Reason().c_str());
+    SayHostFileError(rs, env,
+                     "\r\nERROR! Reading %s stopped (%s); the lines after it were not read.", path,
+                     in.Reason().c_str());
   }
-  SayZeroLines(env, in, path, "WARNING");
+  SayHostZeroLines(rs, env, in, path, "WARNING");
   if (overflow.retired > 0) {
-    env.Say("\r\nERROR! More than %d RETIRED Echos: %d left out of the error report.", kEchoErrSize,
-            overflow.retired);
+    SayHostFileError(rs, env,
+                     "\r\nERROR! More than %d RETIRED Echos: %d left out of the error report.",
+                     kEchoErrSize, overflow.retired);
   }
   if (overflow.renumbered > 0) {
-    env.Say("\r\nERROR! More than %d RENUMBERED Echos: %d left out of the error report.",
-            kEchoErrSize, overflow.renumbered);
+    SayHostFileError(rs, env,
+                     "\r\nERROR! More than %d RENUMBERED Echos: %d left out of the error report.",
+                     kEchoErrSize, overflow.renumbered);
   }
 }
 

@@ -856,8 +856,9 @@ bool ReadDays(RunState& rs, Env& env, StretchReader& in, Reading* r) {
   return !in.Failed();
 }
 
-void SayUnread(Env& env, const char* path, const std::string& reason) {
-  env.Say("\r\nERROR! Cannot read %s (%s). Days and receipts not counted.", path, reason.c_str());
+void SayUnread(RunState& rs, Env& env, const char* path, const std::string& reason) {
+  SayHostFileError(rs, env, "\r\nERROR! Cannot read %s (%s). Days and receipts not counted.", path,
+                   reason.c_str());
 }
 
 // Reads the log (GetGbaginfo below); the number of its lines that hold zero
@@ -879,7 +880,7 @@ int ReadLog(RunState& rs, Env& env, const char* path) {
     if (!in.Open(
             env, path, kGbagLine, 0, UINT64_MAX, [] { return std::make_unique<DateWork>(); },
             StretchReader::DefaultThreads())) {
-      SayUnread(env, path, in.Reason());
+      SayUnread(rs, env, path, in.Reason());
       return 0;
     }
     LogShape shape;
@@ -888,7 +889,7 @@ int ReadLog(RunState& rs, Env& env, const char* path) {
     const bool scanned = ScanYears(in, stamp_date, &shape);
     zero_lines = in.ZeroLines();
     if (!scanned) {
-      SayUnread(env, path, in.Reason());
+      SayUnread(rs, env, path, in.Reason());
       return zero_lines;
     }
     if (!shape.dates.dated()) return zero_lines;
@@ -913,12 +914,13 @@ int ReadLog(RunState& rs, Env& env, const char* path) {
   if (!in.Open(
           env, path, kGbagLine, start, end, [&rs] { return std::make_unique<LineWork>(rs); },
           StretchReader::DefaultThreads())) {
-    SayUnread(env, path, in.Reason());
+    SayUnread(rs, env, path, in.Reason());
     return zero_lines;
   }
   if (!ReadDays(rs, env, in, &r)) {
-    env.Say("\r\nERROR! Reading %s stopped (%s); the lines after it were not read.", path,
-            in.Reason().c_str());
+    SayHostFileError(rs, env,
+                     "\r\nERROR! Reading %s stopped (%s); the lines after it were not read.", path,
+                     in.Reason().c_str());
   }
   // The lines of a second pass were all counted in the first.
   if (end == UINT64_MAX) zero_lines = in.ZeroLines();
@@ -937,7 +939,7 @@ void GetGbaginfo(RunState& rs, Env& env) {
   FormatText(path, "%sGBAG.LOG", rs.gtpath);
   env.Say("\r\nReading %s...", path);
   env.Flush();  // shown while a long log is read
-  SayZeroLines(env, ReadLog(rs, env, path), path, "WARNING");
+  SayHostZeroLines(rs, env, ReadLog(rs, env, path), path, "WARNING");
 }
 
 void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]) {

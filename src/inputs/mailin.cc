@@ -7,6 +7,50 @@
 
 namespace zep {
 
+namespace {
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  if (month == 2) return IsLeapYear(year) ? 29 : 28;
+  return (month == 4 || month == 6 || month == 9 || month == 11) ? 30 : 31;
+}
+
+// A receipt day of four digits as a number (1230), or -1.
+int DayNumber(const char* day) {
+  int n = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (day[i] < '0' || day[i] > '9') return -1;
+    n = n * 10 + (day[i] - '0');
+  }
+  return day[4] == '\0' ? n : -1;
+}
+
+}  // namespace
+
+int LatestReceiptDay(const DosDate& date) {
+  const int year = date.da_year;
+  int month = static_cast<unsigned char>(date.da_mon);
+  int day = static_cast<unsigned char>(date.da_day);
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return 0;
+  day += 7;
+  if (day > DaysInMonth(year, month)) {
+    day -= DaysInMonth(year, month);
+    month = month == 12 ? 1 : month + 1;
+  }
+  return month * 100 + day;
+}
+
+bool ReceiptIsLater(const char* j, const char* echo_day, int latest) {
+  const int file_day = DayNumber(j);
+  const int last_day = DayNumber(echo_day);
+  if (file_day < 0 || last_day < 0) return KeyCompare(j, echo_day) > 0;
+  // A day later than `latest` in the year belongs to the year before.
+  const int file_key = file_day + (file_day <= latest ? 10000 : 0);
+  const int last_key = last_day + (last_day <= latest ? 10000 : 0);
+  return file_key > last_key;
+}
+
 void Getfiles(RunState& rs, Env& env) {
   rs.e7 = 0;
   const char drive = rs.gtpath[0];
@@ -24,7 +68,8 @@ void Getfiles(RunState& rs, Env& env) {
     Getfilesbreakdown(rs, name, &left_out);
   }
   if (left_out > 0) {
-    env.Say(
+    SayHostFileError(
+        rs, env,
         "\r\nERROR! More than %d garbage F files in %c:\\MAILIN: %d left out of the error "
         "report.",
         kFfileSize, drive, left_out);
@@ -39,7 +84,7 @@ void Getfilesbreakdown(RunState& rs, const char* f, int* left_out) {
   if (ReadPacketName(f, key, j)) bSearch(rs.table, key, &pos, &found);
   if (found == 1) {
     Data& rec = rs.table.EchoData[pos];
-    if (KeyCompare(j, rec.EchoDay) > 0) {
+    if (ReceiptIsLater(j, rec.EchoDay, LatestReceiptDay(rs.date))) {
       rec.ConRec = 1;
       SetText(rec.EchoDay, j);
       rec.NoDays = 0;

@@ -48,9 +48,16 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
 bool Env::MapPath(const char* path, std::string* out) {
   std::string base;
   const char* rest = path;
+  char drive = 0;
+  const bool rooted = path[0] == '/' || path[0] == '\\';
   if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
       path[1] == ':') {
-    const char drive = UpperAsciiChar(path[0]);
+    drive = UpperAsciiChar(path[0]);
+    rest = path + 2;
+  } else if (rooted && default_drive_ != 0) {
+    drive = UpperAsciiChar(default_drive_);
+  }
+  if (drive != 0) {
     char var[] = "ZEP_DRIVE_X";
     var[sizeof var - 2] = drive;
     const char* root = GetEnv(var);
@@ -63,17 +70,25 @@ bool Env::MapPath(const char* path, std::string* out) {
     }
     base = root;
     if (base[0] != '/') base = StartDir() + "/" + base;
-    rest = path + 2;
-  } else if (path[0] != '/' && path[0] != '\\') {
+  } else if (!rooted) {
     base = StartDir();
   }
-  // Split the rest into components at either separator.
+  // Split the rest into components at either separator. In a DOS path "."
+  // and ".." are taken here, as DOS takes them: ".." at the drive's root
+  // stays there.
   std::vector<std::string> parts;
   std::string cur;
+  auto take = [&] {
+    if (drive != 0 && cur == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!cur.empty() && !(drive != 0 && cur == ".")) {
+      parts.push_back(cur);
+    }
+    cur.clear();
+  };
   for (const char* p = rest;; ++p) {
     if (*p == '/' || *p == '\\' || *p == '\0') {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
+      take();
       if (*p == '\0') break;
     } else {
       cur += *p;

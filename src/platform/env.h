@@ -58,17 +58,26 @@ class Env {
   [[gnu::format(printf, 2, 3)]] void Say(const char* fmt, ...);
 
   // Maps a DOS or POSIX path to the Linux path that stands for it. A DOS
-  // path "X:\DIR\FILE" counts from the directory named by ZEP_DRIVE_X; every
-  // other path is taken as it is, a relative one from StartDir(). Both `/`
-  // and `\` separate. Each component is matched exactly first, then without
-  // regard to ASCII letter case; a component that matches nothing is kept as
-  // given, so a file about to be created gets the name as given. Returns
-  // false (and says once per drive on the console which variable to set)
-  // when the drive has no ZEP_DRIVE_X variable.
+  // path "X:\DIR\FILE" counts from the directory named by ZEP_DRIVE_X, and
+  // so does a rooted path without a drive ("\DIR\FILE") once a default
+  // drive is set; in a DOS path "." stays and ".." goes up, but never above
+  // the drive's root, so a DOS path never leaves its drive's directory.
+  // Every other path is taken as it is, a relative one from StartDir(). Both
+  // `/` and `\` separate. Each component is matched exactly first, then
+  // without regard to ASCII letter case; a component that matches nothing is
+  // kept as given, so a file about to be created gets the name as given.
+  // Returns false (and says once per drive on the console which variable to
+  // set) when the drive has no ZEP_DRIVE_X variable.
   bool MapPath(const char* path, std::string* out);
+
+  // The drive of a rooted path that names none, as DOS takes the current
+  // drive for it: the run sets the drive of the host directory. 0 (as at
+  // the start): such a path is a Linux path.
+  void SetDefaultDrive(char drive) { default_drive_ = drive; }
 
  private:
   std::set<char> warned_drives_;
+  char default_drive_ = 0;
 };
 
 }  // namespace zep

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/format.h"
 #include "platform/text_scan.h"
@@ -35,10 +37,67 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Follows symbolic links in the place of `path` to the file they end at,
+// which need not exist yet; 0, or the error that stopped it (ELOOP for a
+// loop).
+int FollowLinks(std::string* path) {
+  constexpr int kMaxLinks = 40;  // as the kernel allows
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    struct stat st;
+    if (lstat(path->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(path->c_str(), to.data(), to.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) == to.size()) return ENAMETOOLONG;  // grew meanwhile
+    to.resize(static_cast<std::size_t>(n));
+    *path = to[0] == '/' ? to : DirectoryOf(*path) + "/" + to;
+  }
+  return ELOOP;
+}
+
+// The temporary files of FileWriter: ".zep-new-" and the six characters
+// that mkostemp puts in place of XXXXXX.
+constexpr char kTempPrefix[] = ".zep-new-";
+constexpr std::size_t kTempPrefixLength = sizeof kTempPrefix - 1;
+
+bool IsTempName(const char* name) {
+  if (std::strncmp(name, kTempPrefix, kTempPrefixLength) != 0) return false;
+  const char* rest = name + kTempPrefixLength;
+  for (int i = 0; i < 6; ++i) {
+    const char c = rest[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
+  }
+  return rest[6] == '\0';
+}
+
+// Removes the temporary files in `dir` that a run which did not finish
+// (killed while writing) left there: ordinary files named as FileWriter
+// names them and untouched for more than an hour, longer than any run
+// lasts. Says each on the console.
+void RemoveLeftovers(Env& env, const std::string& dir) {
+  constexpr std::time_t kStale = std::time_t{60} * 60;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  while (const struct dirent* e = readdir(d)) {
+    if (!IsTempName(e->d_name)) continue;
+    const std::string path = (dir == "/" ? "" : dir) + "/" + e->d_name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime <= kStale) continue;
+    if (unlink(path.c_str()) == 0) {
+      env.Say("\r\nRemoved %s, left there by a run that did not finish.", path.c_str());
+    }
+  }
+  closedir(d);
+}
+
 // A new file of no name yet taken in `dir`, made empty: its descriptor, or
 // -1 with errno set.
 int NewFileIn(const std::string& dir, std::string* name) {
-  *name = dir + "/.zep-new-XXXXXX";
+  *name = dir + "/" + kTempPrefix + "XXXXXX";
   return mkostemp(name->data(), O_CLOEXEC);
 }
 
@@ -168,14 +227,28 @@ int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint6
     *reason = "drive not mapped";
     return -1;
   }
-  const int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  // A named pipe, a device or a socket in a file's place would block the
+  // run (or answer in ways no file does): it is refused before it is
+  // opened, and the open itself cannot wait, in case the path changes in
+  // between.
+  struct stat st;
+  if (stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *reason = "not an ordinary file";
+    return -1;
+  }
+  const int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     *reason = Describe("cannot open", errno);
     return -1;
   }
-  struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     *reason = "not an ordinary file";
+    close(fd);
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    *reason = Describe("cannot open", errno);
     close(fd);
     return -1;
   }
@@ -330,15 +403,11 @@ std::size_t FileReader::Read(void* dst, std::size_t n) {
   return got;
 }
 
-bool SayZeroLines(Env& env, int zero_lines, const char* path, const char* level) {
-  if (zero_lines == 0) return false;
-  env.Say("\r\n%s! %d lines of %s hold zero bytes; each was read only up to its first zero byte.",
-          level, zero_lines, path);
-  return true;
-}
-
-bool SayZeroLines(Env& env, const FileReader& in, const char* path, const char* level) {
-  return SayZeroLines(env, in.ZeroLines(), path, level);
+std::string ZeroLinesMessage(int zero_lines, const char* path, const char* level) {
+  if (zero_lines == 0) return {};
+  return Format(
+      "\r\n%s! %d lines of %s hold zero bytes; each was read only up to its first zero byte.",
+      level, zero_lines, path);
 }
 
 // ---------------------------------------------------------------- writing
@@ -361,7 +430,14 @@ bool FileWriter::Create(Env& env, const char* path, Mode mode) {
     failed_ = true;
     return false;
   }
+  // A link in the file's place (a report linked into a bulletin directory)
+  // stays: the file it ends at is the one replaced.
+  if (const int err = FollowLinks(&target_); err != 0) {
+    Fail("cannot follow the link", err);
+    return false;
+  }
   const std::string dir = DirectoryOf(target_);
+  RemoveLeftovers(env, dir);
   keep_.clear();
   keep_fault_.clear();
 

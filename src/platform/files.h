@@ -23,7 +23,9 @@ bool FileExists(Env& env, const char* path);
 
 // Opens an ordinary file for reading: its descriptor (and, when `size` is
 // given, its size), or -1 when it does not exist, is no ordinary file or
-// cannot be opened, with `reason` saying why.
+// cannot be opened, with `reason` saying why. Never waits: a named pipe, a
+// device or a socket is "not an ordinary file", and is not opened at all
+// (the open cannot block should the path change in between).
 int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size);
 
 // Reads a file, in DOS text mode through GetLine or raw through Read.
@@ -98,12 +100,10 @@ class FileReader {
   char under_terminator_ = 0;   // the byte it covers
 };
 
-// Says on the console, when `in` has read lines that hold zero bytes, how
-// many, in a line that begins with `level` ("WARNING", "ERROR"). True when
-// it said so.
-bool SayZeroLines(Env& env, const FileReader& in, const char* path, const char* level);
-// The same for a count of such lines.
-bool SayZeroLines(Env& env, int zero_lines, const char* path, const char* level);
+// The console message for a file of `path` that had `zero_lines` lines
+// holding zero bytes, beginning with "\r\n" and `level` ("WARNING",
+// "ERROR"); empty when there were none.
+std::string ZeroLinesMessage(int zero_lines, const char* path, const char* level);
 
 // How KeepFileAs makes its copy.
 enum class KeepBy {
@@ -120,9 +120,14 @@ enum class KeepBy {
 bool KeepFileAs(const std::string& from, const std::string& keep, KeepBy by, std::string* reason);
 
 // Writes a file that replaces its old version only when it is whole: the
-// bytes go to a new file beside it, which Commit() flushes to disk and
-// renames over the old one. Without Commit() (or when it fails) the new file
-// is removed and the old one stays as it was.
+// bytes go to a new file beside it (".zep-new-XXXXXX"), which Commit()
+// flushes to disk and renames over the old one. Without Commit() (or when it
+// fails) the new file is removed and the old one stays as it was. A
+// symbolic link in the file's place is written through: the file it ends at
+// is replaced (made, when the link dangles) and the link stays. Before it
+// starts the new file, Create removes the new files of runs that did not
+// finish from that directory: its own names, untouched for over an hour
+// (no run lasts that long), each said on the console.
 class FileWriter {
  public:
   enum class Mode { kText, kBinary };
@@ -133,7 +138,8 @@ class FileWriter {
   FileWriter& operator=(const FileWriter&) = delete;
 
   // Starts the new file for `path`. In text mode every LF written is stored
-  // as CR LF. False when it cannot be created; Reason() says why.
+  // as CR LF. False when it cannot be created (a link loop among the
+  // reasons); Reason() says why.
   bool Create(Env& env, const char* path, Mode mode);
 
   void Write(const void* data, std::size_t n);
@@ -156,7 +162,7 @@ class FileWriter {
   void Discard();
 
   const std::string& Reason() const { return reason_; }
-  // The Linux path being written.
+  // The Linux path being written (the end of a link in the file's place).
   const std::string& Target() const { return target_; }
 
  private:

@@ -25,4 +25,12 @@ std::string VFormat(const char* fmt, va_list ap) {
   return big;
 }
 
+std::string Format(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string text = VFormat(fmt, ap);
+  va_end(ap);
+  return text;
+}
+
 }  // namespace zep

@@ -11,4 +11,7 @@ namespace zep {
 // empty when the format is bad.
 std::string VFormat(const char* fmt, va_list ap);
 
+// The same with the arguments given.
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* fmt, ...);
+
 }  // namespace zep

@@ -4,8 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace zep {
 
@@ -34,7 +36,8 @@ bool RunLock::TryAcquire(Env& env, const char* path) {
   return false;
 }
 
-RunLock::Result RunLock::Acquire(Env& env, const char* path, const char* waiting_message) {
+RunLock::Result RunLock::Acquire(Env& env, const char* path, const char* waiting_message,
+                                 std::chrono::milliseconds max_wait) {
   if (!OpenFile(env, path)) return Result::kNoLock;
   if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::kLocked;
   if (errno != EWOULDBLOCK) {
@@ -44,13 +47,24 @@ RunLock::Result RunLock::Acquire(Env& env, const char* path, const char* waiting
   }
   env.Say("%s", waiting_message);
   env.Flush();
-  while (flock(fd_, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    reason_ = std::strerror(errno);
-    Release();
-    return Result::kNoLock;
+  // flock cannot wait for a time: it is asked again every little while.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + max_wait;
+  constexpr std::chrono::milliseconds kPoll{50};
+  for (;;) {
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::kWaited;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      reason_ = std::strerror(errno);
+      Release();
+      return Result::kNoLock;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) break;
+    std::this_thread::sleep_for(std::min<Clock::duration>(kPoll, deadline - now));
   }
-  return Result::kWaited;
+  reason_ = "held by another process";
+  Release();
+  return Result::kTimedOut;
 }
 
 void RunLock::Release() {

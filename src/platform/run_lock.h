@@ -3,6 +3,7 @@
 // lock left by a killed run never blocks.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "platform/env.h"
@@ -16,13 +17,15 @@ class RunLock {
   RunLock(const RunLock&) = delete;
   RunLock& operator=(const RunLock&) = delete;
 
-  enum class Result { kLocked, kWaited, kNoLock };
+  enum class Result { kLocked, kWaited, kTimedOut, kNoLock };
 
   // Takes the lock on `path` (created when missing). When another process
   // holds it, says so on the console with `waiting_message` and waits until
-  // it is free (kWaited). kNoLock when the lock file cannot be made or
-  // locked; Reason() says why.
-  Result Acquire(Env& env, const char* path, const char* waiting_message);
+  // it is free (kWaited), but no longer than `max_wait` (kTimedOut: the
+  // lock is not held). kNoLock when the lock file cannot be made or locked;
+  // Reason() says why.
+  Result Acquire(Env& env, const char* path, const char* waiting_message,
+                 std::chrono::milliseconds max_wait);
 
   // Takes the lock only if it is free at once.
   bool TryAcquire(Env& env, const char* path);

@@ -8,15 +8,18 @@
 namespace zep {
 
 // Writes ZEPErrFile: the heading, then either "No Errors Found." when e1 to
-// e7 are all 0, or the section of every group that counted an error, in a
-// fixed order, closed by an empty line. Runs after ReportZepbbs, which counts
-// e4. A DOS text file, put in place whole or not at all; when it cannot be
-// written the console says why, WriteFault is set and the run goes on.
-// Nothing in the run state but WriteFault changes.
+// e8 are all 0, or the section of every group that counted an error, in a
+// fixed order (the host file errors first), closed by an empty line. Runs after ReportZepbbs, which
+// counts e4. A DOS text file, put in place whole or not at all; when it cannot be written the
+// console says why, WriteFault is set and the run goes on. Nothing in the run state but WriteFault
+// changes.
 void ReportZepErr(RunState& rs, Env& env);
 
 // The three heading lines with the run's date and time.
 void ZepErrHeading(const RunState& rs, FileWriter& out);
+
+// Host file errors: each entry of HostFileErrs after one tab.
+void ZepErrHostFiles(const RunState& rs, FileWriter& out);
 
 // Routing instruction errors: the duplicate pairs of RoutDat (when e1 is not
 // 0) and the echo records whose ConMessDist is 0, in table order (when e4 is

@@ -33,7 +33,8 @@ void MessDistCheck(RunState& rs, Env& env) {
   });
   if (walk == WalkResult::kUnopened) return;
   if (list->LeftOut[0] != '\0') {
-    env.Say(
+    SayHostFileError(
+        rs, env,
         "\r\nERROR! The message distribution names more than %d echos: %s and the echos "
         "after it are left out.",
         kMessDistSize, list->LeftOut);
@@ -52,10 +53,10 @@ void MessDistDupCheck(RunState& rs, Env& env, const MessDistList& list) {
       env.Say("\r\nDuplicate found. %s", list.MessDist[i]);
       if (rs.e2 >= kMessListSize) {
         if (!full_said) {
-          env.Say(
-              "\r\nERROR! More than %d message distribution duplicates: %s and the "
-              "duplicates after it are not listed.",
-              kMessListSize, list.MessDist[i]);
+          SayHostFileError(rs, env,
+                           "\r\nERROR! More than %d message distribution duplicates: %s and the "
+                           "duplicates after it are not listed.",
+                           kMessListSize, list.MessDist[i]);
           full_said = true;
         }
         continue;
@@ -81,7 +82,8 @@ void MessDistRoutCompare(RunState& rs, Env& env, const MessDistList& list) {
     env.Say("\r\nERROR! %s not in Routing Instructions of Routing.bbs", list.MessDist[i]);
     if (rs.e3 >= kMessListSize) {
       if (!full_said) {
-        env.Say(
+        SayHostFileError(
+            rs, env,
             "\r\nERROR! More than %d echos not in the routing instructions: %s and the "
             "echos after it are not listed.",
             kMessListSize, list.MessDist[i]);

@@ -99,11 +99,13 @@ void RoutInstCheck(RunState& rs, Env& env) {
   // A file without the section names no echo because it is no routing file
   // (or has been emptied), not because the host carries none.
   if (!list->SectionSeen) {
-    env.Say("\r\nWARNING! %s has no ROUTING INSTRUCTIONS section.", rs.RoutInstFile);
+    SayHostFileError(rs, env, "\r\nWARNING! %s has no ROUTING INSTRUCTIONS section.",
+                     rs.RoutInstFile);
     rs.KeepEchos = 1;
   }
   if (list->LeftOut[0] != '\0') {
-    env.Say(
+    SayHostFileError(
+        rs, env,
         "\r\nERROR! The routing instructions name more than %d echos: %s and the echos "
         "after it are left out.",
         kRoutListSize, list->LeftOut);

@@ -16,7 +16,8 @@ void RoutInstDupCheck(RunState& rs, Env& env, const RoutList& list) {
               list.Source[j]);
       if (rs.e1 >= kRoutDatSize) {
         if (!full_said) {
-          env.Say(
+          SayHostFileError(
+              rs, env,
               "\r\nERROR! More than %d routing duplicates: %s and the duplicates after it "
               "are not listed.",
               kRoutDatSize, list.RoutInst[i]);
@@ -56,7 +57,8 @@ void RoutInstEchoUpdate(RunState& rs, Env& env, const RoutList& list) {
     rec.Sponsor = list.Sponsor[i];
     rec.RoutCheck = 1;
     if (!rs.table.Add(rec) && !full_said) {
-      env.Say(
+      SayHostFileError(
+          rs, env,
           "\r\nERROR! The echo table is full (%d echos): %s and the new echos after it "
           "are not added.",
           kMaxRecords - 1, list.RoutInst[i]);

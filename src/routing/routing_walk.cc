@@ -13,7 +13,7 @@ namespace {
 // Reads the lines of an open file: comments skipped, include lines (only
 // when `include` is given) to `include`, every other line to `reader`.
 // False when a read failed; the walk of the file ends there.
-bool ReadLines(Env& env, FileReader& in, const char* path,
+bool ReadLines(RunState& rs, Env& env, FileReader& in, const char* path,
                const std::function<void(const char*)>& reader,
                const std::function<bool(char*)>* include) {
   bool whole = true;
@@ -26,12 +26,12 @@ bool ReadLines(Env& env, FileReader& in, const char* path,
     }
   }
   if (in.Failed()) {
-    env.Say("\r\nERROR! Read error in %s (%s); the rest of the file is not read.", path,
-            in.Reason().c_str());
+    SayHostFileError(rs, env, "\r\nERROR! Read error in %s (%s); the rest of the file is not read.",
+                     path, in.Reason().c_str());
     whole = false;
   }
   // A zero byte hides the rest of its line from the line reader.
-  if (SayZeroLines(env, in, path, "ERROR")) whole = false;
+  if (SayHostZeroLines(rs, env, in, path, "ERROR")) whole = false;
   return whole;
 }
 
@@ -41,7 +41,7 @@ WalkResult RoutingFileWalk(RunState& rs, Env& env, const char* path,
                            const std::function<void(const char* line)>& reader) {
   FileReader fptr;
   if (!fptr.Open(env, path)) {
-    env.Say("\r\nERROR! Cannot read %s (%s).", path, fptr.Reason().c_str());
+    SayHostFileError(rs, env, "\r\nERROR! Cannot read %s (%s).", path, fptr.Reason().c_str());
     return WalkResult::kUnopened;
   }
   // An include line of the main file: the file it names is read right here.
@@ -59,16 +59,20 @@ WalkResult RoutingFileWalk(RunState& rs, Env& env, const char* path,
     } else if (FileExists(env, tempfile)) {
       name = tempfile;
     } else {
-      return true;
+      // A typo here would drop every echo of that file: the routing
+      // instructions are then not read whole.
+      SayHostFileError(rs, env, "\r\nERROR! Include file %s not found, nor %s.", getit, tempfile);
+      return false;
     }
     FileReader fptr2;
     if (!fptr2.Open(env, name)) {
-      env.Say("\r\nERROR! Cannot read %s (%s).", name, fptr2.Reason().c_str());
+      SayHostFileError(rs, env, "\r\nERROR! Cannot read %s (%s).", name, fptr2.Reason().c_str());
       return false;
     }
-    return ReadLines(env, fptr2, name, reader, nullptr);
+    return ReadLines(rs, env, fptr2, name, reader, nullptr);
   };
-  return ReadLines(env, fptr, path, reader, &include) ? WalkResult::kWhole : WalkResult::kPartial;
+  return ReadLines(rs, env, fptr, path, reader, &include) ? WalkResult::kWhole
+                                                          : WalkResult::kPartial;
 }
 
 void LineToken(const char* line, int n, char (&token)[kRoutingLineSize]) {

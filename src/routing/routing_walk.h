@@ -21,16 +21,16 @@ constexpr int kRoutingLineSize = 180;
 //    a file, looked up under the name itself (relative names count from the
 //    current directory) and then under gtpath + the name. That file's lines
 //    go to `reader` the same way, except that "$" lines are ordinary lines
-//    there (include files do not nest). A name found in neither place is
-//    skipped silently.
+//    there (include files do not nest). A line without a name is skipped.
 // A file that cannot be opened, or whose read fails (the walk of that file
-// then ends), is named on the console; the walk goes on with what is left.
-// So is a file with lines that hold zero bytes (each is read up to its
+// then ends), or an include file found in neither place, is named on the
+// console and recorded as a host file error; the walk goes on with what is
+// left. So is a file with lines that hold zero bytes (each is read up to its
 // first zero).
 enum class WalkResult {
   kWhole,     // every line of the file and of its include files was read
-  kPartial,   // an include file could not be opened, a read failed, or
-              // a line held a zero byte
+  kPartial,   // an include file was not found or could not be opened, a
+              // read failed, or a line held a zero byte
   kUnopened,  // the file itself could not be opened: nothing was read
 };
 WalkResult RoutingFileWalk(RunState& rs, Env& env, const char* path,

@@ -2,7 +2,11 @@
 // is C:\GT, and the host's files lie in C:\GT (named in mixed case, as a
 // copy from DOS may leave them).
 #include <gtest/gtest.h>
+#include <sys/time.h>
+#include <unistd.h>
 
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,7 +34,8 @@ class HostRun : public ::testing::Test {
   }
 
   void HostFiles() {
-    WriteFile(drive / "Gt/Routing.bbs", "");
+    // A host that carries no echo yet.
+    WriteFile(drive / "Gt/Routing.bbs", "ROUTING INSTRUCTIONS\r\nEND\r\n");
     WriteFile(drive / "Gt/ECHOLIST.BBS", "");
     WriteFile(drive / "Gt/gbag.log", "");
   }
@@ -70,6 +75,41 @@ TEST_F(HostRun, GtCnfMovesTheReportsButNotTheTable) {
   EXPECT_EQ(rs->Days, 5);
   EXPECT_TRUE(PathExists(drive / "Gt/ZEP.DAT"));
   EXPECT_FALSE(PathExists(drive / "bull/ZEP.DAT"));
+}
+
+TEST_F(HostRun, PathsWithoutADriveOrClimbingAboveItStayOnTheDrive) {
+  HostFiles();
+  MakeDirs(drive / "bull");
+  MakeDirs(drive / "logs");
+  // On DOS "\BULL" is the root of the current drive, and ".." stops at a
+  // drive's root.
+  WriteFile(drive / "Gt/GT.CNF", "BB=\\BULL\r\nLO=C:\\GT\\..\\..\\..\\LOGS\r\n");
+  EXPECT_EQ(Run(), kExitOk) << env.console;
+  EXPECT_STREQ(rs->ZEPfile, "\\BULL\\ZEP.BBS");
+  EXPECT_TRUE(PathExists(drive / "bull/ZEP.BBS"));
+  EXPECT_TRUE(PathExists(drive / "logs/ZEPERR.LOG"));
+  EXPECT_NE(env.console.find("\r\nWriting \\BULL\\ZEP.BBS..."), std::string::npos);
+}
+
+TEST_F(HostRun, ReportLinkedElsewhereStaysALinkAndOldLeftoversGo) {
+  HostFiles();
+  MakeDirs(drive / "web");
+  WriteFile(drive / "web/zep.bbs", "yesterday");
+  ASSERT_EQ(symlink("../web/zep.bbs", (drive / "Gt/ZEP.BBS").c_str()), 0);
+  // What a run killed while writing yesterday left behind.
+  WriteFile(drive / "Gt/.zep-new-Ab12Cd", "half a table");
+  struct timeval old[2] = {{std::time(nullptr) - 24 * 60 * 60, 0},
+                           {std::time(nullptr) - 24 * 60 * 60, 0}};
+  ASSERT_EQ(utimes((drive / "Gt/.zep-new-Ab12Cd").c_str(), old), 0);
+  EXPECT_EQ(Run(), kExitOk) << env.console;
+  std::error_code ec;
+  EXPECT_EQ(std::filesystem::read_symlink(drive / "Gt/ZEP.BBS", ec), "../web/zep.bbs");
+  EXPECT_EQ(testing::ReadFile(drive / "web/zep.bbs").rfind("   Zeprolinewatcher v1.10", 0), 0u);
+  EXPECT_FALSE(PathExists(drive / "Gt/.zep-new-Ab12Cd"));
+  EXPECT_NE(env.console.find("\r\nRemoved " + drive / "Gt/.zep-new-Ab12Cd" +
+                             ", left there by a run that did not finish."),
+            std::string::npos)
+      << env.console;
 }
 
 TEST_F(HostRun, MissingInputFilesEndTheRunWritingNothing) {

@@ -92,6 +92,18 @@ class Hostile : public ::testing::Test {
     return true;
   }
 
+  // True when ZEPERR.LOG holds its host file errors section and `text`
+  // stands in it.
+  bool Reported(const std::string& text) const {
+    const std::string report = ReadFile(host.Gt("ZEPERR.LOG"));
+    const std::string title = "Host File Errors:\r\n";
+    std::size_t at = report.find(title);
+    if (at == std::string::npos) return false;
+    std::size_t end = at + title.size();
+    while (end < report.size() && report[end] == '\t') end = report.find("\r\n", end) + 2;
+    return report.substr(at, end - at).find(text) != std::string::npos;
+  }
+
   void Restore() {
     host.Write(shape);
     WriteFile(host.Gt("ZEP.DAT"), table);
@@ -110,11 +122,13 @@ TEST_F(Hostile, BinaryGarbageInEachInputFile) {
     SCOPED_TRACE(name);
     Restore();
     WriteFile(host.Gt(name), RandomBytes(64 * 1024, 7));
-    EXPECT_EQ(Run(), kExitOk) << console;
+    EXPECT_EQ(Run(), kExitHostFileFault) << console;
     EXPECT_TRUE(KeptEveryRecord());
     // Garbage lines are passed over as any line that means nothing to the
-    // reader; the zero bytes among them are named.
+    // reader; the zero bytes among them are named, on the console and in
+    // the error report.
     EXPECT_NE(console.find(std::string(name) + " hold zero bytes"), std::string::npos) << console;
+    EXPECT_TRUE(Reported(std::string(name) + " hold zero bytes"));
   }
   // A routing file of garbage has no routing instructions section to go by.
   Restore();
@@ -131,9 +145,12 @@ TEST_F(Hostile, ZeroBytesInTheRoutingFileDropNoEcho) {
   std::string line = "x " + HostEchoId(5);
   routing.replace(routing.find(line), 1, std::string(1, '\0'));
   WriteFile(host.Gt("ROUTING.BBS"), routing);
-  EXPECT_EQ(Run(), kExitOk) << console;
+  EXPECT_EQ(Run(), kExitHostFileFault) << console;
   EXPECT_TRUE(KeptEveryRecord());
   EXPECT_NE(console.find("zero byte"), std::string::npos) << console;
+  EXPECT_TRUE(
+      Reported("\tERROR! 1 lines of C:\\GT\\ROUTING.BBS hold zero bytes; each was read "
+               "only up to its first zero byte.\r\n"));
   EXPECT_NE(console.find("no echo is dropped in this run."), std::string::npos) << console;
 }
 
@@ -147,12 +164,14 @@ TEST_F(Hostile, ZeroBytesInTheOtherInputFilesAreNamed) {
     std::string text = ReadFile(host.Gt(name));
     text.insert(text.find('\n') - 2, zero);  // in the first line
     WriteFile(host.Gt(name), text);
-    EXPECT_EQ(Run(), kExitOk) << console;
+    EXPECT_EQ(Run(), kExitHostFileFault) << console;
     EXPECT_TRUE(KeptEveryRecord());
-    EXPECT_NE(console.find("1 lines of C:\\GT\\" + std::string(name) +
-                           " hold zero bytes; each was read only up to its first zero byte."),
-              std::string::npos)
-        << console;
+    const std::string said = "WARNING! 1 lines of C:\\GT\\" + std::string(name) +
+                             " hold zero bytes; each was read only up to its first zero byte.";
+    EXPECT_NE(console.find("\r\n" + said), std::string::npos) << console;
+    // Once in the report, though GT.CNF is read for each of its keys.
+    EXPECT_TRUE(Reported("\t" + said + "\r\n"));
+    EXPECT_EQ(Count(ReadFile(host.Gt("ZEPERR.LOG")), said), 1u);
   }
 }
 
@@ -181,7 +200,7 @@ TEST_F(Hostile, EndlessLineInTheRoutingFileAndTheLog) {
   WriteFile(host.Gt("ROUTING.BBS"), routing);
   AppendEndlessLine(host.Gt("ROUTING.BBS"), "x E12/001 y 100/200 ", kEndless);
   AppendEndlessLine(host.Gt("GBAG.LOG"), " 3-03 01:10 E0303001.A12 ", kEndless);
-  EXPECT_EQ(Run(), kExitOk) << console.substr(0, 2000);
+  EXPECT_EQ(Run(), kExitHostFileFault) << console.substr(0, 2000);
   EXPECT_TRUE(KeptEveryRecord());
   EXPECT_EQ(rs->table.s1, shape.echos + 1);
   // Its pieces name E12/001 again and again, far more often than the
@@ -195,7 +214,7 @@ TEST_F(Hostile, RoutingRange001To999) {
   std::string routing = testing::RoutingText(shape);
   routing.insert(routing.find("END"), "x E12/001-999 y 100/200\r\n");
   WriteFile(host.Gt("ROUTING.BBS"), routing);
-  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_EQ(Run(), kExitHostFileFault);
   // The list holds the 50 lines and the first 250 echos of the range; 200
   // of those are new to the table.
   EXPECT_EQ(rs->table.s1, 251);
@@ -204,6 +223,7 @@ TEST_F(Hostile, RoutingRange001To999) {
                          "echos after it are left out."),
             std::string::npos)
       << console;
+  EXPECT_TRUE(Reported("The routing instructions name more than 300 echos"));
   EXPECT_EQ(LoadResult::kLoaded, [&] {
     auto again = FreshState();
     TestEnv env(host.root());
@@ -221,13 +241,14 @@ TEST_F(Hostile, ThreeHundredAndThreeHundredAndOneRoutedEchos) {
     HostShape more = shape;
     more.echos = echos;
     WriteFile(host.Gt("ROUTING.BBS"), testing::RoutingText(more));
-    EXPECT_EQ(Run(), kExitOk);
+    EXPECT_EQ(Run(), kExitHostFileFault);
     EXPECT_EQ(rs->table.s1, kMaxRecords);
     EXPECT_TRUE(KeptEveryRecord());
     EXPECT_NE(console.find("The echo table is full (299 echos): E12/300 and the new echos after "
                            "it are not added."),
               std::string::npos)
         << console;
+    EXPECT_TRUE(Reported("The echo table is full (299 echos)"));
     EXPECT_EQ(console.find("E12/301 and the echos after it are left out") != std::string::npos,
               echos == 301);
   }
@@ -246,12 +267,14 @@ TEST_F(Hostile, MoreThan300DuplicatePairs) {
   routing.insert(routing.find("END"), extra);
   routing.insert(routing.rfind("END"), distributed);
   WriteFile(host.Gt("ROUTING.BBS"), routing);
-  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_EQ(Run(), kExitHostFileFault);
   EXPECT_EQ(rs->e1, kRoutDatSize);
   EXPECT_EQ(rs->e2, kMessListSize);
   EXPECT_NE(console.find("More than 300 message distribution duplicates"), std::string::npos);
   EXPECT_EQ(Count(console, "Duplicate Found. E12/001 has 2 sources"), 325u);
   EXPECT_NE(console.find("More than 300 routing duplicates"), std::string::npos) << console;
+  EXPECT_TRUE(Reported("More than 300 routing duplicates"));
+  EXPECT_TRUE(Reported("More than 300 message distribution duplicates"));
   EXPECT_TRUE(KeptEveryRecord());
   EXPECT_EQ(Count(ReadFile(host.Gt("ZEPERR.LOG")), "\t\tE12/001 100/200   300/400\r\n") +
                 Count(ReadFile(host.Gt("ZEPERR.LOG")), "\t\tE12/001 300/400   300/400\r\n"),
@@ -270,7 +293,7 @@ TEST_F(Hostile, MoreThan100RetiredAndRenumberedEchos) {
     list += line;
   }
   WriteFile(host.Gt("ECHOLIST.BBS"), list);
-  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_EQ(Run(), kExitHostFileFault);
   EXPECT_TRUE(KeptEveryRecord());
   EXPECT_EQ(rs->e5, kEchoErrSize);
   EXPECT_EQ(rs->e6, kEchoErrSize);
@@ -279,6 +302,10 @@ TEST_F(Hostile, MoreThan100RetiredAndRenumberedEchos) {
       << console;
   EXPECT_NE(console.find("ERROR! More than 100 RENUMBERED Echos: 20 left out of the error report."),
             std::string::npos);
+  EXPECT_TRUE(
+      Reported("\tERROR! More than 100 RETIRED Echos: 20 left out of the error report.\r\n"
+               "\tERROR! More than 100 RENUMBERED Echos: 20 left out of the error "
+               "report.\r\n"));
   // The error report lists the first 100 of each.
   std::string report = ReadFile(host.Gt("ZEPERR.LOG"));
   EXPECT_EQ(Count(report, "\t\tE12/"), 200u);
@@ -319,7 +346,7 @@ TEST_F(Hostile, HundredThousandEntriesInMailin) {
     ASSERT_GE(fd, 0);
     close(fd);
   }
-  EXPECT_EQ(Run(), kExitOk) << console.substr(0, 2000);
+  EXPECT_EQ(Run(), kExitHostFileFault) << console.substr(0, 2000);
   EXPECT_TRUE(KeptEveryRecord());
   EXPECT_EQ(rs->e7, kFfileSize);
   for (int i = 0; i < rs->e7; ++i) {
@@ -330,6 +357,7 @@ TEST_F(Hostile, HundredThousandEntriesInMailin) {
   for (int i = 1; i < rs->table.s1; ++i) EXPECT_STREQ(rs->table.EchoData[i].EchoDay, "0309");
   EXPECT_EQ(Count(ReadFile(host.Gt("ZEPERR.LOG")), ".A99\r\n"), 300u);
   EXPECT_NE(console.find("garbage F files"), std::string::npos) << console.substr(0, 3000);
+  EXPECT_TRUE(Reported("garbage F files in C:\\MAILIN"));
 }
 
 TEST_F(Hostile, HostFilesThatCannotBeRead) {
@@ -342,10 +370,11 @@ TEST_F(Hostile, HostFilesThatCannotBeRead) {
     Restore();
     std::filesystem::remove(host.Gt(name));
     MakeDirs(host.Gt(name));
-    EXPECT_EQ(Run(), kExitOk) << console;
+    EXPECT_EQ(Run(), kExitHostFileFault) << console;
     EXPECT_TRUE(KeptEveryRecord());
     EXPECT_NE(console.find(std::string(name) + " (not an ordinary file)"), std::string::npos)
         << console;
+    EXPECT_TRUE(Reported(std::string(name) + " (not an ordinary file)"));
     std::filesystem::remove(host.Gt(name));
   }
   // A ZEP.DAT that cannot be read stops the run before anything is written.

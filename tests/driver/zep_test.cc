@@ -135,18 +135,24 @@ TEST(Program, ConsoleOnStderrBannerOnStdoutPlainLines) {
 namespace zep {
 namespace {
 
+// A host on drive C: (the directory) that carries no echo yet.
+void EmptyHost(const testing::TempDir& dir, testing::TestEnv& env) {
+  env.Set("ZEP_DRIVE_C", dir.path());
+  env.Set("GTPATH", "C:\\GT");
+  testing::WriteFile(dir / "GT/ROUTING.BBS", "ROUTING INSTRUCTIONS\r\nEND\r\n");
+  for (const char* f : {"GT/ECHOLIST.BBS", "GT/GBAG.LOG"}) testing::WriteFile(dir / f, "");
+}
+
 TEST(RunZep, SecondRunWaitsForTheFirst) {
   testing::TempDir dir;
   testing::TestEnv env(dir.path());
-  env.Set("ZEP_DRIVE_C", dir.path());
-  env.Set("GTPATH", "C:\\GT");
-  for (const char* f : {"GT/ROUTING.BBS", "GT/ECHOLIST.BBS", "GT/GBAG.LOG"})
-    testing::WriteFile(dir / f, "");
+  EmptyHost(dir, env);
   RunLock other;
   ASSERT_TRUE(other.TryAcquire(env, "C:\\GT\\ZEP.LCK"));
   // The other run ends once this one has said that it waits.
   const std::string waiting =
-      "\r\nAnother ZEP run is working on this host; waiting for it to finish...";
+      "\r\nAnother ZEP run is working on this host; waiting for it to finish (at most 10 "
+      "minutes)...";
   env.on_console = [&](std::string_view text) {
     if (text == waiting) {
       EXPECT_FALSE(testing::PathExists(dir / "GT/ZEP.DAT"));  // nothing read or written yet
@@ -157,6 +163,26 @@ TEST(RunZep, SecondRunWaitsForTheFirst) {
   EXPECT_EQ(RunOnce(*rs, env), kExitOk);
   EXPECT_NE(env.console.find(waiting), std::string::npos);
   EXPECT_TRUE(testing::PathExists(dir / "GT/ZEP.DAT"));
+}
+
+TEST(RunZep, AWaitForTheLockEndsWritingNothing) {
+  testing::TempDir dir;
+  testing::TestEnv env(dir.path());
+  EmptyHost(dir, env);
+  RunLock other;  // a run that hangs
+  ASSERT_TRUE(other.TryAcquire(env, "C:\\GT\\ZEP.LCK"));
+  auto rs = testing::FreshState();
+  std::vector<char*> args;
+  EXPECT_EQ(RunZep(*rs, env, 0, args.data(), std::chrono::milliseconds(100)), kExitStopped);
+  const std::string said =
+      "\r\nAnother ZEP run is working on this host; waiting for it to finish (at most 10 "
+      "minutes)...\r\nERROR! C:\\GT\\ZEP.LCK is still locked by another ZEP run after 10 "
+      "minutes. ZEP Terminated.";
+  EXPECT_EQ(env.console.substr(env.console.size() - std::min(env.console.size(), said.size())),
+            said);
+  for (const char* f : {"GT/ZEP.DAT", "GT/ZEP.BBS", "GT/ZEPERR.LOG"}) {
+    EXPECT_FALSE(testing::PathExists(dir / f)) << f;
+  }
 }
 
 }  // namespace

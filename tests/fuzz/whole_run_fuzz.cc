@@ -4,11 +4,14 @@
 // name makes a directory) and ZEP.DAT (the rest, raw bytes). An empty GT.CNF
 // or ZEP.DAT part leaves that file out.
 //
-// Whatever the host holds, the run ends with status 0, 1 or 2, keeps every
+// Whatever the host holds, the run ends with status 0 to 3, keeps every
 // field and list inside its bounds, leaves the table sorted, and leaves
-// ZEP.DAT whole: the table it saved (status 0), the old file untouched
-// (status 1), one or the other (status 2). A second run loads what the first
-// one saved.
+// ZEP.DAT whole: the table it saved (status 0 and 3), the old file untouched
+// (status 1), one or the other (status 2). A run whose console says that a
+// host file could not be used ends with status 3 (unless a write failed),
+// and its ZEPERR.LOG lists each such problem under "Host File Errors:"; a run
+// without one has no such section. A second run loads what the first one
+// saved.
 #include <cstring>
 #include <filesystem>
 
@@ -74,17 +77,86 @@ bool NoLeftovers(const FuzzHost& host) {
   return true;
 }
 
-int Run(const FuzzHost& host, const std::vector<std::string>& words, RunState& rs) {
+struct Ran {
+  int status = -1;
+  std::string console;
+  std::string report;  // ZEPERR.LOG as the run left it, or "<missing>"
+};
+
+Ran Run(const FuzzHost& host, const std::vector<std::string>& words, RunState& rs) {
   auto env = host.MakeEnv();
   std::vector<std::string> copies(words);
   std::vector<char*> args;
   for (std::string& w : copies) args.push_back(w.data());
-  return RunZep(rs, *env, static_cast<int>(args.size()), args.data());
+  Ran ran;
+  ran.status = RunZep(rs, *env, static_cast<int>(args.size()), args.data());
+  ran.console = env->console;
+  std::string report;
+  if (rs.ZEPErrFile[0] != '\0' && env->MapPath(rs.ZEPErrFile, &report)) {
+    ran.report = testing::ReadFile(report);
+  }
+  return ran;
+}
+
+// Console texts that say a host file could not be used (paths in console
+// texts are in upper case, so none of these stands in one by chance).
+constexpr const char* kHostFileProblems[] = {
+    " hold zero bytes; each was read only up to its first zero byte.",
+    "\r\nERROR! Cannot read ",
+    "\r\nERROR! Cannot find Echolist.bbs",
+    "\r\nCannot read ",
+    "\r\nERROR! Include file ",
+    "\r\nERROR! Read error in ",
+    " stopped (",
+    " has no ROUTING INSTRUCTIONS section.",
+    "\r\nERROR! More than ",
+    "\r\nERROR! The echo table is full",
+    " and the echos after it are left out.",
+};
+
+void CheckHostFileErrors(const Ran& ran, const RunState& rs) {
+  if (ran.status == kExitStopped) return;
+  bool said = false;
+  for (const char* text : kHostFileProblems) {
+    if (ran.console.find(text) != std::string::npos) said = true;
+  }
+  FUZZ_CHECK(said == (rs.e8 != 0));
+  if (ran.status != kExitWriteFault) FUZZ_CHECK((ran.status == kExitHostFileFault) == said);
+  // Each entry is a console text, its line ends blanked, perhaps cut.
+  std::string blanked = ran.console;
+  for (char& c : blanked) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  for (int i = 0; i < rs.e8; ++i) FUZZ_CHECK(blanked.find(rs.HostFileErrs[i]) != std::string::npos);
+  if (ran.report == "<missing>") {
+    FUZZ_CHECK(ran.status == kExitWriteFault);
+    return;
+  }
+  // The section stands right after the three heading lines exactly when
+  // there was a problem, one line for each entry.
+  std::size_t heading = 0;
+  for (int line = 0; line < 3; ++line) {
+    heading = ran.report.find("\r\n", heading);
+    FUZZ_CHECK(heading != std::string::npos);
+    heading += 2;
+  }
+  const std::string title = "Host File Errors:\r\n";
+  FUZZ_CHECK((ran.report.compare(heading, title.size(), title) == 0) == said);
+  if (!said) return;
+  FUZZ_CHECK(ran.report.find("No Errors Found.") == std::string::npos);
+  std::size_t at = heading + title.size();
+  for (int i = 0; i < rs.e8; ++i) {
+    const std::string line = std::string("\t") + rs.HostFileErrs[i] + "\r\n";
+    FUZZ_CHECK(ran.report.compare(at, line.size(), line) == 0);
+    at += line.size();
+  }
+  FUZZ_CHECK(at < ran.report.size() && ran.report[at] != '\t');
 }
 
 void CheckRun(const FuzzHost& host, int status, const RunState& rs, bool had_table,
               const std::string& before) {
-  FUZZ_CHECK(status == kExitOk || status == kExitStopped || status == kExitWriteFault);
+  FUZZ_CHECK(status == kExitOk || status == kExitStopped || status == kExitWriteFault ||
+             status == kExitHostFileFault);
   CheckState(rs);
   const bool has_table = testing::PathExists(host.Gt("ZEP.DAT"));
   const std::string after = has_table ? testing::ReadFile(host.Gt("ZEP.DAT")) : "";
@@ -95,7 +167,7 @@ void CheckRun(const FuzzHost& host, int status, const RunState& rs, bool had_tab
   }
   CheckSorted(rs);
   FUZZ_CHECK(rs.table.s1 >= 1);
-  if (status == kExitOk) {
+  if (status == kExitOk || status == kExitHostFileFault) {
     FUZZ_CHECK(has_table && after == Image(rs));
   } else {
     FUZZ_CHECK(unchanged || (has_table && after == Image(rs)));
@@ -132,16 +204,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (had_table) testing::WriteFile(host.Gt("ZEP.DAT"), parts[6]);
 
   auto rs = testing::FreshState();
-  int status = Run(host, words, *rs);
+  const Ran ran = Run(host, words, *rs);
+  const int status = ran.status;
   CheckRun(host, status, *rs, had_table, parts[6]);
+  CheckHostFileErrors(ran, *rs);
   if (status == kExitStopped) return 0;
 
   // The table this run left behind is one that the next run takes.
   const bool saved = testing::PathExists(host.Gt("ZEP.DAT"));
   const std::string table = saved ? testing::ReadFile(host.Gt("ZEP.DAT")) : "";
   auto next = testing::FreshState();
-  int again = Run(host, words, *next);
+  const Ran second = Run(host, words, *next);
+  const int again = second.status;
   if (saved && table.size() >= kRecordSize) FUZZ_CHECK(again != kExitStopped);
   CheckRun(host, again, *next, saved, table);
+  CheckHostFileErrors(second, *next);
   return 0;
 }

@@ -25,6 +25,7 @@ class Mailin : public ::testing::Test {
   Mailin() : env(dir.path()) {
     env.Set("ZEP_DRIVE_C", dir.path());
     SetText(rs->gtpath, "C:\\GT\\");
+    rs->date = {.da_year = 1994, .da_day = 2, .da_mon = 12};
     rs->table.SetStampDate("12-01");
     rs->table.s1 = 1;
     MakeDirs(dir / "MAILIN");
@@ -79,6 +80,59 @@ TEST_F(Mailin, ReceiptOnlyWhenTheDayComparesHigher) {
     EXPECT_STREQ(e.EchoDay, c.received ? "1202" : c.echo_day) << c.echo_day;
     EXPECT_EQ(e.NoDays, c.received ? 0 : 3) << c.echo_day;
     EXPECT_EQ(rs->e7, 0) << c.echo_day;  // a tracked echo is never garbage
+  }
+}
+
+TEST(LatestReceiptDay, TheRunsDatePlusSevenDays) {
+  struct Case {
+    DosDate date;
+    int latest;
+  } cases[] = {
+      {{1994, 2, 12}, 1209}, {{1994, 25, 12}, 101}, {{1994, 30, 12}, 106}, {{1995, 2, 1}, 109},
+      {{1996, 25, 2}, 303},  {{1995, 25, 2}, 304},  {{2000, 22, 2}, 229},  {{1900, 22, 2}, 301},
+      {{1995, 28, 4}, 505},  {{1995, 0, 0}, 0},     {{1995, 31, 4}, 0},    {{1995, 1, 13}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LatestReceiptDay(c.date), c.latest)
+        << c.date.da_year << "-" << int{c.date.da_mon} << "-" << int{c.date.da_day};
+  }
+}
+
+TEST(ReceiptIsLater, DaysTakeTheYearOfTheRun) {
+  struct Case {
+    DosDate run;
+    const char* echo_day;
+    const char* file_day;
+    bool later;
+  } cases[] = {
+      // In the year: the day order.
+      {{1995, 7, 3}, "0306", "0307", true},
+      {{1995, 7, 3}, "0307", "0306", false},
+      {{1995, 7, 3}, "0307", "0307", false},
+      // Across the turn of the year.
+      {{1995, 2, 1}, "1230", "0101", true},   // a January file, last received in December
+      {{1995, 2, 1}, "0101", "1231", false},  // a December file still waiting in January
+      {{1995, 2, 1}, "1231", "1230", false},
+      {{1994, 30, 12}, "1229", "1230", true},
+      {{1994, 30, 12}, "1230", "0102", true},  // a host clock a few days ahead
+      {{1994, 30, 12}, "0102", "1230", false},
+      // A leap year moves the run's date plus 7 days: 3-03 in 1996, 3-04 in 1995.
+      {{1996, 25, 2}, "0224", "0304", false},
+      {{1995, 25, 2}, "0224", "0304", true},
+      // Marks and words: the text comparison.
+      {{1995, 2, 1}, " NA ", "1231", true},
+      {{1995, 2, 1}, "None", "0101", false},
+      {{1995, 2, 1}, "RET ", "0101", false},
+      {{1995, 2, 1}, "REN ", "0101", false},
+      {{1995, 2, 1}, "DOWN", "0101", false},
+      {{1995, 2, 1}, "12A0", "0101", false},
+      // No calendar date to go by: the text comparison.
+      {{0, 0, 0}, "1230", "0101", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReceiptIsLater(c.file_day, c.echo_day, LatestReceiptDay(c.run)), c.later)
+        << c.run.da_year << "-" << int{c.run.da_mon} << "-" << int{c.run.da_day} << " "
+        << c.echo_day << " " << c.file_day;
   }
 }
 

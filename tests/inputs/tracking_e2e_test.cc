@@ -147,5 +147,36 @@ TEST_F(TrackingRuns, DaysAndReceiptsFromRunToRunOverTheYearEnd) {
             (Rows{"01-04 05:00 1995", "E07/002 0  NA ", "E12/345 0 0103", "E40/101 2 1231"}));
 }
 
+TEST_F(TrackingRuns, MailWaitingAcrossTheNewYear) {
+  // 30 December: both echos come in.
+  Log({"12-30 01:00 UNPACK:", "12-30 01:01 E1230345.A12", "12-30 01:02 E1230101.A40",
+       "12-30 01:05 PACK:"});
+  Run(1994, 12, 30);
+  EXPECT_EQ(Table(),
+            (Rows{"12-30 01:00 1994", "E07/002 0  NA ", "E12/345 0 1230", "E40/101 0 1230"}));
+
+  // 31 December: E40/101 comes in; a mail file of the same day waits.
+  Log({"12-31 02:00 UNPACK:", "12-31 02:01 E1231101.A40", "12-31 02:05 PACK:"});
+  Mail("F1231101.A40");
+  Run(1994, 12, 31);
+  EXPECT_EQ(Table(),
+            (Rows{"12-31 02:00 1994", "E07/002 0  NA ", "E12/345 0 1230", "E40/101 0 1231"}));
+
+  // 1 January: E40/101 comes in again. Its December mail file, still
+  // waiting, is older than 0101: its day stays.
+  Log({" 1-01 03:00 UNPACK:", " 1-01 03:01 E0101101.A40", " 1-01 03:05 PACK:"});
+  Run(1995, 1, 1);
+  EXPECT_EQ(Table(),
+            (Rows{"01-01 03:00 1995", "E07/002 0  NA ", "E12/345 1 1230", "E40/101 0 0101"}));
+
+  // 2 January: a mail file of 1 January waits for E12/345, last received
+  // on 30 December: a receipt. The December file still changes nothing.
+  Log({" 1-02 01:00 UNPACK:", " 1-02 01:05 PACK:"});
+  Mail("F0101345.A12");
+  Run(1995, 1, 2);
+  EXPECT_EQ(Table(),
+            (Rows{"01-02 01:00 1995", "E07/002 0  NA ", "E12/345 0 0101", "E40/101 0 0101"}));
+}
+
 }  // namespace
 }  // namespace zep

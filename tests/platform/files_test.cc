@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -326,6 +329,112 @@ TEST(TextWriting, BinaryKeepsBytes) {
   out.Write("a\nb\r", 4);
   ASSERT_TRUE(out.Commit());
   EXPECT_EQ(ReadFile(dir / "B.DAT"), "a\nb\r");
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string LinkOf(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::read_symlink(path, ec).string();
+}
+
+TEST(TextWriting, ALinkInTheFilesPlaceIsWrittenThroughAndStays) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it names
+    bool old_target;  // the file the links end at exists before
+  };
+  const Case cases[] = {
+      {"relative link", {{"ZEP.BBS", "../web/zep.bbs"}}, true},
+      {"absolute link", {{"ZEP.BBS", "@/web/zep.bbs"}}, true},
+      {"chain of links", {{"ZEP.BBS", "LINK2"}, {"LINK2", "../web/zep.bbs"}}, true},
+      {"dangling link: the file is made", {{"ZEP.BBS", "../web/zep.bbs"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TestEnv env(dir / "gt");
+    testing::MakeDirs(dir / "gt");
+    testing::MakeDirs(dir / "web");
+    if (c.old_target) WriteFile(dir / "web/zep.bbs", "old");
+    for (const auto& [link, to] : c.links) {
+      const std::string target = to[0] == '@' ? dir.path() + to.substr(1) : to;
+      ASSERT_EQ(symlink(target.c_str(), (dir / ("gt/" + link)).c_str()), 0);
+    }
+    FileWriter out;
+    ASSERT_TRUE(out.Create(env, "ZEP.BBS", FileWriter::Mode::kText)) << out.Reason();
+    EXPECT_EQ(std::filesystem::weakly_canonical(out.Target()),
+              std::filesystem::weakly_canonical(dir / "web/zep.bbs"));
+    out.Print("new\n");
+    ASSERT_TRUE(out.Commit()) << out.Reason();
+    EXPECT_EQ(ReadFile(dir / "web/zep.bbs"), "new\r\n");
+    for (const auto& [link, to] : c.links) {
+      EXPECT_EQ(LinkOf(dir / ("gt/" + link)),
+                to[0] == '@' ? dir.path() + to.substr(1) : to);  // the links stay as they were
+    }
+    EXPECT_EQ(Names(dir / "web"), std::vector<std::string>{"zep.bbs"});  // nothing left over
+  }
+}
+
+TEST(TextWriting, ALinkThatEndsNowhereFailsAndChangesNothing) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  ASSERT_EQ(symlink("B.BBS", (dir / "A.BBS").c_str()), 0);
+  ASSERT_EQ(symlink("A.BBS", (dir / "B.BBS").c_str()), 0);
+  ASSERT_EQ(symlink("nodir/x", (dir / "C.BBS").c_str()), 0);
+  FileWriter loop;
+  EXPECT_FALSE(loop.Create(env, "A.BBS", FileWriter::Mode::kText));
+  EXPECT_EQ(loop.Reason(), "cannot follow the link: Too many levels of symbolic links");
+  FileWriter missing;
+  EXPECT_FALSE(missing.Create(env, "C.BBS", FileWriter::Mode::kText));
+  EXPECT_NE(missing.Reason().find("No such file"), std::string::npos) << missing.Reason();
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"A.BBS", "B.BBS", "C.BBS"}));
+  EXPECT_EQ(LinkOf(dir / "A.BBS"), "B.BBS");
+}
+
+TEST(TextWriting, NewFilesOfRunsThatDidNotFinishAreRemovedAfterAnHour) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  auto age = [&](const std::string& name, int seconds) {
+    struct timeval times[2];
+    gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(lutimes((dir / name).c_str(), times), 0) << name;
+  };
+  const int two_hours = 2 * 60 * 60;
+  for (const char* name : {".zep-new-a1B2c3", ".zep-new-ZZZZZZ", ".zep-new-fresh1",
+                           ".zep-new-notes.txt", "zep-new-abcdef", ".zep-new-abcde", "KEEP.TXT"}) {
+    WriteFile(dir / name, "x");
+    if (std::string(name) != ".zep-new-fresh1") age(name, two_hours);
+  }
+  testing::MakeDirs(dir / ".zep-new-dir123");
+  age(".zep-new-dir123", two_hours);
+  ASSERT_EQ(symlink("KEEP.TXT", (dir / ".zep-new-link12").c_str()), 0);
+  age(".zep-new-link12", two_hours);
+  age(".zep-new-fresh1", 50 * 60);  // a run of the last hour may still be writing it
+
+  FileWriter out;
+  ASSERT_TRUE(out.Create(env, "R.TXT", FileWriter::Mode::kText));
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(Names(dir.path()),
+            (std::vector<std::string>{".zep-new-abcde", ".zep-new-dir123", ".zep-new-fresh1",
+                                      ".zep-new-link12", ".zep-new-notes.txt", "KEEP.TXT", "R.TXT",
+                                      "zep-new-abcdef"}));
+  // One line for each, in the order the directory gives them.
+  const std::string a =
+      "\r\nRemoved " + dir / ".zep-new-a1B2c3" + ", left there by a run that did not finish.";
+  const std::string z =
+      "\r\nRemoved " + dir / ".zep-new-ZZZZZZ" + ", left there by a run that did not finish.";
+  EXPECT_TRUE(env.console == a + z || env.console == z + a) << env.console;
 }
 
 }  // namespace

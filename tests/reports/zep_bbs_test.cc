@@ -84,6 +84,14 @@ TEST(ReportZepbbs, AllReceivedHasNoTotalsAndNoHintEvenWithErrors) {
   EXPECT_EQ(r.rs->e4, 2);
 }
 
+TEST(ReportZepbbs, AllReceivedHintsAtHostFileErrors) {
+  Report r;
+  AddEcho(*r.rs, "E12/001");
+  r.rs->e8 = 1;
+  EXPECT_EQ(r.Run(), std::string(kHeading) +
+                         "All Echos Received.\r\n\r\n\t\tCheck file ZEPERR.LOG for errors found!");
+}
+
 TEST(ReportZepbbs, NoRowReachesDays) {
   Report r;
   r.rs->Days = 5;
@@ -148,7 +156,7 @@ TEST(ReportZepbbs, PercentInSinglePrecision) {
   EXPECT_EQ(NotReceivedPercent(3, 8), 37.5f);
 }
 
-TEST(ReportZepbbs, HintFollowsE1ToE6ButNotE7) {
+TEST(ReportZepbbs, HintFollowsE1ToE6AndTheHostFileErrorsButNotE7) {
   struct Case {
     const char* name;
     int16_t RunState::*counter;
@@ -156,7 +164,8 @@ TEST(ReportZepbbs, HintFollowsE1ToE6ButNotE7) {
   };
   const Case cases[] = {{"e1", &RunState::e1, true}, {"e2", &RunState::e2, true},
                         {"e3", &RunState::e3, true}, {"e5", &RunState::e5, true},
-                        {"e6", &RunState::e6, true}, {"e7", &RunState::e7, false}};
+                        {"e6", &RunState::e6, true}, {"e7", &RunState::e7, false},
+                        {"e8", &RunState::e8, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Report r;

@@ -87,13 +87,46 @@ TEST(ReportZepErr, NoErrorsEndsWithTheWordsAlone) {
   EXPECT_EQ(r.env.console, "\r\nNo Errors Found. Writing " + r.dir.path() + "/ZEPERR.LOG.");
 }
 
+// Two host file errors, recorded as a phase records them.
+void TwoHostFileErrors(RunState& rs) {
+  TestEnv env("/");
+  SayHostFileError(rs, env, "\r\nERROR! Include file %s not found, nor %s.", "MORE.RTX",
+                   "C:\\GT\\MORE.RTX");
+  SayHostZeroLines(rs, env, 2, "C:\\GT\\ECHOLIST.BBS", "WARNING");
+}
+
+const char kHostFileErrors[] =
+    "Host File Errors:\r\n"
+    "\tERROR! Include file MORE.RTX not found, nor C:\\GT\\MORE.RTX.\r\n"
+    "\tWARNING! 2 lines of C:\\GT\\ECHOLIST.BBS hold zero bytes; each was read only up to its "
+    "first zero byte.\r\n";
+
 TEST(ReportZepErr, SectionsStandOnlyForTheirGroups) {
   struct Case {
     const char* name;
     void (*fill)(RunState&);
-    const char* body;
+    std::string body;
   };
   const Case cases[] = {
+      // The host file errors alone: no "No Errors Found." although no other
+      // error; with other sections, the first.
+      {"only host file errors", TwoHostFileErrors, kHostFileErrors},
+      {"host file errors and e4",
+       [](RunState& rs) {
+         TwoHostFileErrors(rs);
+         AddEcho(rs, "E12/001").ConMessDist = 0;
+         rs.e4 = 1;
+       },
+       std::string(kHostFileErrors) +
+           "Routing Instruction Errors:\r\n"
+           "\tEchos in Routing Instructions not in Message Distribution\r\n\t\tE12/001\r\n"},
+      {"host file errors and e7",
+       [](RunState& rs) {
+         TwoHostFileErrors(rs);
+         SetText(rs.Ffileprob[rs.e7++], "FQ7ZZ.TMP");
+       },
+       std::string(kHostFileErrors) +
+           "F File Errors:\r\n\tGarbage F Files in MAILIN Directory\r\n\t\tFQ7ZZ.TMP\r\n"},
       {"only e7",
        [](RunState& rs) {
          SetText(rs.Ffileprob[rs.e7++], "F1202777.A99");
@@ -150,6 +183,57 @@ TEST(ReportZepErr, SectionsStandOnlyForTheirGroups) {
     c.fill(*r.rs);
     EXPECT_EQ(r.Run(), std::string(kHeading) + c.body + "\r\n\r\n");
   }
+}
+
+TEST(ReportZepErr, HostFileErrorEntries) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> said;  // console texts, in order
+    std::string section;            // the lines after "Host File Errors:"
+  };
+  const std::string width(kHostFileErrWidth - 1, 'w');
+  const Case cases[] = {
+      {"the leading CR LF goes, no other",
+       {"\r\nCannot read C:\\GT\\GT.CNF (read error: Input/output error): the default is kept"},
+       "\tCannot read C:\\GT\\GT.CNF (read error: Input/output error): the default is kept\r\n"},
+      {"a text said twice stands once",
+       {"\r\nERROR! Cannot read A (x).", "\r\nERROR! Cannot read B (x).",
+        "\r\nERROR! Cannot read A (x)."},
+       "\tERROR! Cannot read A (x).\r\n\tERROR! Cannot read B (x).\r\n"},
+      {"line ends inside a text are blanks",
+       {"\r\nERROR! Cannot read C:\\A\r\nB\rC\nD (x)."},
+       "\tERROR! Cannot read C:\\A  B C D (x).\r\n"},
+      {"a long text is cut at the entry's width", {"\r\n" + width + "cut"}, "\t" + width + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Report r;
+    for (const std::string& text : c.said) SayHostFileError(*r.rs, r.env, "%s", text.c_str());
+    std::string console;
+    for (const std::string& text : c.said) console += text;
+    EXPECT_EQ(r.env.console, console);  // said as given
+    EXPECT_EQ(r.Run(), std::string(kHeading) + "Host File Errors:\r\n" + c.section + "\r\n\r\n");
+  }
+}
+
+TEST(ReportZepErr, AFullListOfHostFileErrorsSaysSoOnce) {
+  Report r;
+  std::string lines;
+  for (int i = 0; i < kHostFileErrSize + 5; ++i) {
+    SayHostFileError(*r.rs, r.env, "\r\nERROR! Cannot read F%d (x).", i);
+    if (i < kHostFileErrSize) lines += "\tERROR! Cannot read F" + std::to_string(i) + " (x).\r\n";
+  }
+  const std::string full =
+      "ERROR! More than 50 host file errors: the later ones are only on the console.";
+  EXPECT_EQ(r.rs->e8, kHostFileErrSize + 1);
+  std::size_t said = 0;
+  for (auto at = r.env.console.find(full); at != std::string::npos;
+       at = r.env.console.find(full, at + 1))
+    ++said;
+  EXPECT_EQ(said, 1u);
+  EXPECT_NE(r.env.console.find("\r\nERROR! Cannot read F54 (x)."), std::string::npos);
+  EXPECT_EQ(r.Run(),
+            std::string(kHeading) + "Host File Errors:\r\n" + lines + "\t" + full + "\r\n\r\n\r\n");
 }
 
 TEST(ReportZepErr, ChangesNothingInTheRunState) {

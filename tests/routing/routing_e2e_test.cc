@@ -9,6 +9,7 @@
 
 #include "driver/zep.h"
 #include "echotable/echo_record.h"
+#include "platform/fixed_text.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -67,7 +68,7 @@ class RoutingRuns : public ::testing::Test {
     env.Set("ZEP_DRIVE_C", drive.path());
     env.Set("GTPATH", "C:\\GT");
     auto rs = FreshState();
-    RunZep(*rs, env, 0, nullptr);
+    status = RunZep(*rs, env, 0, nullptr);
     return env.console;
   }
 
@@ -78,6 +79,7 @@ class RoutingRuns : public ::testing::Test {
   }
 
   TempDir drive;
+  int status = -1;
 };
 
 using Rows = std::vector<std::string>;
@@ -148,6 +150,62 @@ TEST_F(RoutingRuns, UnreadableRoutingFileLosesNoRecord) {
   EXPECT_NE(console.find("no echo is dropped in this run."), std::string::npos);
   ASSERT_EQ(Table().size(), 2u);
   EXPECT_NE(Table()[1].find("|E12/001|"), std::string::npos);
+}
+
+TEST_F(RoutingRuns, IncludeFileWithATypoLosesNoRecordAndTheMendedOneGoesOn) {
+  const std::string routing =
+      "ROUTING INSTRUCTIONS\r\n"
+      "x E12/001 y 111/111\r\n"
+      "$ %s\r\n"
+      "END\r\n"
+      "MESSAGE DISTRIBUTION\r\n"
+      "E12/001\r\nE12/010\r\nE12/011\r\n"
+      "END\r\n";
+  auto with_include = [&](const char* name) {
+    char text[256];
+    std::snprintf(text, sizeof text, routing.c_str(), name);
+    WriteFile(drive / "GT/ROUTING.BBS", text);
+  };
+  WriteFile(drive / "GT/MORE.RTE", "x E12/010 y 100/100\r\nx E12/011 y 100/100\r\n");
+  with_include("more.rte");
+  Run();
+  ASSERT_EQ(status, kExitOk);
+  // Days pass (as the bagger log would count them).
+  std::vector<Data> saved = Records(ReadFile(drive / "GT/ZEP.DAT"));
+  for (std::size_t i = 1; i < saved.size(); ++i) {
+    saved[i].NoDays = static_cast<int16_t>(i * 10);
+    SetText(saved[i].EchoDay, "0302");
+  }
+  WriteFile(drive / "GT/ZEP.DAT", Bytes(saved));
+  const Rows before = Table();
+  ASSERT_EQ(before.size(), 4u);
+
+  // A typo in the include line: every echo and its days stay, the include
+  // file is named on the console and in the error report, and the run says
+  // so in its status. The echos of the include file are no errors of the
+  // message distribution.
+  with_include("more.rtx");
+  std::string console = Run();
+  EXPECT_EQ(status, kExitHostFileFault);
+  const std::string said = "ERROR! Include file MORE.RTX not found, nor C:\\GT\\MORE.RTX.";
+  EXPECT_NE(console.find("\r\n" + said), std::string::npos) << console;
+  EXPECT_NE(console.find("no echo is dropped in this run."), std::string::npos);
+  Rows kept = before;  // the same, but not marked routed by this run
+  kept[2].back() = '0';
+  kept[3].back() = '0';
+  EXPECT_EQ(Table(), kept);
+  EXPECT_EQ(ReadFile(drive / "GT/ZEPERR.LOG"),
+            "******************************************************************************\r\n"
+            "ZEP v1.10 Error Report                        Date: 3-7-1994    Time: 09:05\r\n"
+            "******************************************************************************\r\n"
+            "Host File Errors:\r\n\t" +
+                said + "\r\n\r\n\r\n");
+
+  // Mended: the next run goes on from the same table.
+  with_include("more.rte");
+  console = Run();
+  EXPECT_EQ(status, kExitOk) << console;
+  EXPECT_EQ(Table(), before);
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ TEST(RoutingFileWalk, IncludeLines) {
   struct Case {
     const char* line;
     Lines want;
+    WalkResult result = WalkResult::kWhole;
+    const char* said = "";
   };
   const Case cases[] = {
       {"$ more.rte\n", {"from more\n"}},
@@ -60,8 +62,12 @@ TEST(RoutingFileWalk, IncludeLines) {
       {"$\tmore.rte\n", {"from more\n"}},         // a tab is white space before the name
       {"  $more.rte\n", {"  $more.rte\n"}},       // not an include line: goes to the reader
       {"$\n", {}},                                // no name: skipped
-      {"$ missing.rte\n", {}},                    // found nowhere: skipped silently
       {"$ C:\\GT\\MORE.RTE\n", {"from more\n"}},  // a full path stands for itself
+      // Found nowhere (a typo): named, and the walk is not whole.
+      {"$ missing.rte\n",
+       {},
+       WalkResult::kPartial,
+       "\r\nERROR! Include file MISSING.RTE not found, nor C:\\GT\\MISSING.RTE."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -69,9 +75,14 @@ TEST(RoutingFileWalk, IncludeLines) {
     h.Host("MORE.RTE", ";comment\nfrom more\n");
     h.Host("ROUTING.BBS", c.line);
     Walked w = Walk(h);
-    EXPECT_EQ(w.result, WalkResult::kWhole);
+    EXPECT_EQ(w.result, c.result);
     EXPECT_EQ(w.lines, c.want);
-    EXPECT_EQ(h.env.console, "");
+    EXPECT_EQ(h.env.console, c.said);
+    // A problem said is a problem recorded for the error report.
+    ASSERT_EQ(h.rs->e8, c.said[0] == '\0' ? 0 : 1);
+    if (h.rs->e8 == 1) {
+      EXPECT_STREQ(h.rs->HostFileErrs[0], c.said + 2);
+    }
   }
 }
 

@@ -107,7 +107,7 @@ std::vector<std::string> TestHost::Leftovers() const {
 StartedProgram::StartedProgram(const std::string& dir,
                                const std::map<std::string, std::string>& env_vars,
                                const std::string& out_dir, long long file_size_limit,
-                               const std::vector<std::string>& args)
+                               const std::vector<std::string>& args, unsigned alarm_seconds)
     : out_path_(out_dir + "/.zep-test-stdout"), err_path_(out_dir + "/.zep-test-stderr") {
   // Everything the child needs is made before the fork.
   std::vector<std::string> env_strings{"PATH=/usr/bin:/bin"};
@@ -136,6 +136,7 @@ StartedProgram::StartedProgram(const std::string& dir,
       lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(file_size_limit);
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
     }
+    if (alarm_seconds > 0) alarm(alarm_seconds);  // kept across execve
     execve(ZEP_BINARY, argv.data(), envp.data());
     _exit(127);
   }

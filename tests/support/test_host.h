@@ -60,12 +60,15 @@ class TestHost {
 
 // The zep program started on its own, stdout and stderr going to files in
 // `out_dir`, with an optional limit on the size of any file it writes
-// (RLIMIT_FSIZE, as `ulimit -f` sets it).
+// (RLIMIT_FSIZE, as `ulimit -f` sets it) and an optional time limit: a
+// program still running after `alarm_seconds` is ended by SIGALRM (status
+// 128 + 14), so a run that hangs fails its test instead of stopping the
+// suite.
 class StartedProgram {
  public:
   StartedProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
                  const std::string& out_dir, long long file_size_limit = -1,
-                 const std::vector<std::string>& args = {});
+                 const std::vector<std::string>& args = {}, unsigned alarm_seconds = 0);
   ~StartedProgram();
   StartedProgram(const StartedProgram&) = delete;
   StartedProgram& operator=(const StartedProgram&) = delete;

@@ -1,0 +1,70 @@
+#include "driver/run_state.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "platform/fixed_text.h"
+#include "platform/format.h"
+
+namespace zep {
+
+namespace {
+
+// The entry a console text makes: without its leading CR LF, every other
+// CR or LF a blank, cut at the entry's width.
+void MakeEntry(const std::string& text, HostErrText& entry) {
+  std::size_t from = text.compare(0, 2, "\r\n") == 0 ? 2 : 0;
+  std::size_t n = 0;
+  for (std::size_t i = from; i < text.size() && n < sizeof entry - 1; ++i) {
+    const char c = text[i];
+    entry[n++] = (c == '\r' || c == '\n') ? ' ' : c;
+  }
+  entry[n] = '\0';
+}
+
+void RecordHostFileError(RunState& rs, Env& env, const std::string& text) {
+  HostErrText entry;
+  MakeEntry(text, entry);
+  const int held = rs.e8 < kHostFileErrSize ? rs.e8 : kHostFileErrSize;
+  for (int i = 0; i < held; ++i) {
+    if (std::strcmp(rs.HostFileErrs[i], entry) == 0) return;
+  }
+  if (rs.e8 < kHostFileErrSize) {
+    CopyText(rs.HostFileErrs[rs.e8], entry);
+    ++rs.e8;
+    return;
+  }
+  if (rs.e8 > kHostFileErrSize) return;  // the list has said that it is full
+  const std::string full =
+      Format("\r\nERROR! More than %d host file errors: the later ones are only on the console.",
+             kHostFileErrSize);
+  env.WriteConsole(full);
+  MakeEntry(full, rs.HostFileErrs[rs.e8]);
+  ++rs.e8;
+}
+
+}  // namespace
+
+void SayHostFileError(RunState& rs, Env& env, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const std::string text = VFormat(fmt, ap);
+  va_end(ap);
+  env.WriteConsole(text);
+  RecordHostFileError(rs, env, text);
+}
+
+bool SayHostZeroLines(RunState& rs, Env& env, int zero_lines, const char* path, const char* level) {
+  const std::string text = ZeroLinesMessage(zero_lines, path, level);
+  if (text.empty()) return false;
+  SayHostFileError(rs, env, "%s", text.c_str());
+  return true;
+}
+
+bool SayHostZeroLines(RunState& rs, Env& env, const FileReader& in, const char* path,
+                      const char* level) {
+  return SayHostZeroLines(rs, env, in.ZeroLines(), path, level);
+}
+
+}  // namespace zep
