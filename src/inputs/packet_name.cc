@@ -7,8 +7,15 @@
 namespace zep {
 
 void FormEchoID(char (&id)[8], char c1, char c2, char c3, char c4, char c5) {
-  const char chars[7] = {'E', c1, c2, '/', c3, c4, c5};
-  SetTextN(id, chars, sizeof chars);  // ends at the first zero byte
+  char chars[8] = {'E', c1, c2, '/', c3, c4, c5, '\0'};
+  // The text ends at the first zero byte; the ID is written whole at once
+  // (a search reads it so).
+  bool ended = false;
+  for (char& c : chars) {
+    ended = ended || c == '\0';
+    if (ended) c = '\0';
+  }
+  std::memcpy(id, chars, sizeof id);
 }
 
 bool ReadPacketName(const char* name, std::size_t len, char (&key)[8], char (&day)[5]) {
@@ -22,10 +29,15 @@ bool ReadPacketName(const char* name, std::size_t len, char (&key)[8], char (&da
   return true;
 }
 
-void ReadReceiptDay(const char* name, char (&day)[5]) { SetTextN(day, name + 1, 4); }
+void ReadReceiptDay(const char* name, char (&day)[5]) {
+  std::memcpy(day, name + 1, 4);  // a name of 12 characters or more
+  day[4] = '\0';
+}
 
 bool ReadPacketName(const char* name, char (&key)[8], char (&day)[5]) {
-  return ReadPacketName(name, std::strlen(name), key, day);
+  std::size_t len = 0;  // up to 12: only whether there are 12 counts
+  while (len < 12 && name[len] != '\0') ++len;
+  return ReadPacketName(name, len, key, day);
 }
 
 }  // namespace zep
