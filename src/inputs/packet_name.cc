@@ -8,14 +8,15 @@ namespace zep {
 
 void FormEchoID(char (&id)[8], char c1, char c2, char c3, char c4, char c5) {
   char chars[8] = {'E', c1, c2, '/', c3, c4, c5, '\0'};
-  // The text ends at the first zero byte; the ID is written whole at once
-  // (a search reads it so).
-  bool ended = false;
-  for (char& c : chars) {
-    ended = ended || c == '\0';
-    if (ended) c = '\0';
+  // The text ends at the first zero byte.
+  if (c1 == '\0' || c2 == '\0' || c3 == '\0' || c4 == '\0' || c5 == '\0') {
+    bool ended = false;
+    for (char& c : chars) {
+      ended = ended || c == '\0';
+      if (ended) c = '\0';
+    }
   }
-  std::memcpy(id, chars, sizeof id);
+  std::memcpy(id, chars, sizeof id);  // written whole at once: a search reads it so
 }
 
 bool ReadPacketName(const char* name, std::size_t len, char (&key)[8], char (&day)[5]) {
@@ -35,9 +36,7 @@ void ReadReceiptDay(const char* name, char (&day)[5]) {
 }
 
 bool ReadPacketName(const char* name, char (&key)[8], char (&day)[5]) {
-  std::size_t len = 0;  // up to 12: only whether there are 12 counts
-  while (len < 12 && name[len] != '\0') ++len;
-  return ReadPacketName(name, len, key, day);
+  return ReadPacketName(name, strnlen(name, 12), key, day);  // only 12 or more counts
 }
 
 }  // namespace zep
