@@ -1,6 +1,7 @@
 #include "echotable/echo_table.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
@@ -72,22 +73,74 @@ void sSort(EchoTable& table) {
   }
 }
 
-void bSearch(const EchoTable& table, const char* key, int* avg, int* found) {
+namespace {
+
+// bSearch's probes, for a key in its number form; true when one of them was
+// record 0.
+bool Probe(const EchoTable& table, std::uint64_t key, int* avg, int* found) {
   int high = table.InUse() - 1;
   int low = 0;
+  bool probed_stamp = false;
   *found = 0;
   while (*found != 1 && high >= low) {
-    int pos = (high + low) / 2;
+    const int pos = (high + low) / 2;
     *avg = pos;
-    int i = KeyCompare(key, table.EchoData[pos].EchoID);
-    if (i == 0) {
+    probed_stamp = probed_stamp || pos == 0;
+    const std::uint64_t id = FieldKeyOrder(table.EchoData[pos].EchoID);
+    if (key == id) {
       *found = 1;
-    } else if (i < 0) {
+    } else if (key < id) {
       high = pos - 1;
     } else {
       low = pos + 1;
     }
   }
+  return probed_stamp;
+}
+
+}  // namespace
+
+void bSearch(const EchoTable& table, const char* key, int* avg, int* found) {
+  Probe(table, KeyOrder(key), avg, found);
+}
+
+SearchMemo::SearchMemo(const EchoTable& table) : table_(table) { Forget(); }
+
+void SearchMemo::Forget() {
+  s1_ = table_.s1;
+  for (std::int16_t& a : answers_) a = kNone;
+}
+
+void SearchMemo::bSearch(const char (&key)[8], int* avg, int* found) {
+  if (table_.s1 != s1_) Forget();
+  std::uint64_t bytes;
+  std::memcpy(&bytes, key, sizeof bytes);
+  // Only a key that ends in its field (no more than 7 characters: one of
+  // its bytes is zero) is kept, under its bytes: the same bytes, the same
+  // text, the same answer.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const bool ends = ((bytes - kOnes) & ~bytes & (kOnes * 0x80)) != 0;
+  if (!ends || table_.InUse() == 0) {
+    Probe(table_, KeyOrder(key), avg, found);
+    return;
+  }
+  std::size_t at = (bytes * 0x9e3779b97f4a7c15ULL) >> (64 - 10);
+  static_assert(kSlots == 1 << 10);
+  for (int probe = 0; probe < kProbes; ++probe, at = (at + 1) % kSlots) {
+    const std::int16_t answer = answers_[at];
+    if (answer != kNone && keys_[at] == bytes) {
+      *found = answer >= kMaxRecords ? 1 : 0;
+      *avg = answer - (*found == 1 ? kMaxRecords : 0);
+      return;
+    }
+    if (answer != kNone) continue;
+    if (!Probe(table_, FieldKeyOrder(key), avg, found)) {
+      keys_[at] = bytes;
+      answers_[at] = static_cast<std::int16_t>(*avg + (*found == 1 ? kMaxRecords : 0));
+    }
+    return;
+  }
+  Probe(table_, FieldKeyOrder(key), avg, found);
 }
 
 }  // namespace zep

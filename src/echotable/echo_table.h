@@ -59,7 +59,35 @@ void sSort(EchoTable& table);
 // probed through `avg` at every probe (the midpoint taken downwards) and
 // sets `found` to 1 on a hit, else 0. With s1 of 0 or less nothing is
 // probed and *avg keeps its value. Record 0 acts as a sentinel below every
-// echo ID.
+// echo ID. Keys compare by KeyCompare, as whole numbers (KeyOrder): the IDs
+// are texts of at most 7 characters in their 8-byte fields.
 void bSearch(const EchoTable& table, const char* key, int* avg, int* found);
+
+// bSearch for a reader that looks up the same few keys again and again (the
+// bagger log: a packet for most echos every day): it remembers the answers
+// bSearch gave for the keys it has been asked (texts of at most 7
+// characters in 8-byte fields, as the packet-name rule builds them), and
+// gives them again. So it holds only while the table keeps its echo IDs
+// (records 1 to s1 - 1) as they were; when s1 changes it forgets. An answer
+// whose search looked at record 0, the stamp, whose date changes as the log
+// is read, is not kept: such a key is searched again each time.
+class SearchMemo {
+ public:
+  explicit SearchMemo(const EchoTable& table);
+  void bSearch(const char (&key)[8], int* avg, int* found);
+
+ private:
+  static constexpr int kSlots = 1 << 10;
+  static constexpr int kProbes = 8;
+  static constexpr std::int16_t kNone = -1;
+  void Forget();
+
+  const EchoTable& table_;
+  int s1_ = 0;
+  // The keys asked (their 8 bytes as they stand), and for each the answer:
+  // avg, with found 1 as avg + kMaxRecords; kNone for a free slot.
+  std::uint64_t keys_[kSlots] = {};
+  std::int16_t answers_[kSlots] = {};
+};
 
 }  // namespace zep

@@ -19,7 +19,10 @@
 // time), so the stamp day is read again at every run.
 #pragma once
 
+#include <cstdint>
+
 #include "driver/run_state.h"
+#include "echotable/echo_table.h"
 #include "platform/env.h"
 
 namespace zep {
@@ -28,15 +31,22 @@ namespace zep {
 // characters.
 constexpr int kGbagLine = 180;
 
+// The log is read backwards from its end in blocks of this many bytes at
+// first, each block twice the one after it up to kGbagBlockMax.
+constexpr std::uint64_t kGbagBlock = 1 << 16;
+constexpr std::uint64_t kGbagBlockMax = 1 << 20;
+
 // The phase: reads gtpath + "GBAG.LOG" from the stamp on, closing a day
 // (EchoDayAdd) at every later date and recording every packet of an
-// "UNPACK:" stretch (GbaglogData); moves the stamp. The log is read line by
-// line (cut and read off on worker threads, its lines then taken in order);
-// unless the stamp is fresh it is read twice, first to learn the years, then
-// from the first line that can matter. A log that cannot be
-// opened, or read in the first pass, is said on the console and changes
-// nothing; a read error later ends the reading there (as if the log ended),
-// and is said too.
+// "UNPACK:" stretch (GbaglogData); moves the stamp. The log is read up to
+// where it ended when it was opened: lines added while it is read wait for
+// the next run. With a fresh stamp it is read once from its start; else it
+// is first read backwards from its end, the years of its dated lines
+// assigned on the way, back to a dated line earlier than the stamp, and then
+// forward from there, so a run reads little more than what is new. A log
+// that cannot be opened, or read backwards, is said on the console and
+// changes nothing; a read error later ends the reading there (as if the log
+// ended), and is said too.
 void GetGbaginfo(RunState& rs, Env& env);
 
 // Splits a line into its date `a`, time `b` and word `c` (the first three
@@ -48,8 +58,8 @@ void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[8
 // Records a receipt of the packet named `c`: for an echo the table holds,
 // the first packet since the last day close sets ConRec 1, EchoDay to the
 // receipt day and NoDays 0; a further one sets RecDup 1. Other names change
-// nothing.
-void GbaglogData(RunState& rs, const char* c);
+// nothing. The echo is found by bSearch, through `search` when it is given.
+void GbaglogData(RunState& rs, const char* c, SearchMemo* search = nullptr);
 
 // Closes the current day: says "EchoDayAdd..." with the stamp time and date,
 // raises NoDays of every echo not received (ConRec 0) and clears it for every

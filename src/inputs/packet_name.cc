@@ -7,8 +7,16 @@
 namespace zep {
 
 void FormEchoID(char (&id)[8], char c1, char c2, char c3, char c4, char c5) {
-  const char chars[7] = {'E', c1, c2, '/', c3, c4, c5};
-  SetTextN(id, chars, sizeof chars);  // ends at the first zero byte
+  char chars[8] = {'E', c1, c2, '/', c3, c4, c5, '\0'};
+  // The text ends at the first zero byte.
+  if (c1 == '\0' || c2 == '\0' || c3 == '\0' || c4 == '\0' || c5 == '\0') {
+    bool ended = false;
+    for (char& c : chars) {
+      ended = ended || c == '\0';
+      if (ended) c = '\0';
+    }
+  }
+  std::memcpy(id, chars, sizeof id);  // written whole at once: a search reads it so
 }
 
 bool ReadPacketName(const char* name, std::size_t len, char (&key)[8], char (&day)[5]) {
@@ -22,10 +30,13 @@ bool ReadPacketName(const char* name, std::size_t len, char (&key)[8], char (&da
   return true;
 }
 
-void ReadReceiptDay(const char* name, char (&day)[5]) { SetTextN(day, name + 1, 4); }
+void ReadReceiptDay(const char* name, char (&day)[5]) {
+  std::memcpy(day, name + 1, 4);  // a name of 12 characters or more
+  day[4] = '\0';
+}
 
 bool ReadPacketName(const char* name, char (&key)[8], char (&day)[5]) {
-  return ReadPacketName(name, std::strlen(name), key, day);
+  return ReadPacketName(name, strnlen(name, 12), key, day);  // only 12 or more counts
 }
 
 }  // namespace zep

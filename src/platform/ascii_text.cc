@@ -4,32 +4,11 @@
 
 namespace zep {
 
-int KeyCompare(const char* a, const char* b) {
-  const auto* x = reinterpret_cast<const unsigned char*>(a);
-  const auto* y = reinterpret_cast<const unsigned char*>(b);
-  for (;; ++x, ++y) {
-    unsigned c = *x, d = *y;
-    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    if (d >= 'a' && d <= 'z') d -= 'a' - 'A';
-    if (c != d) return static_cast<int>(c) - static_cast<int>(d);
-    if (c == 0) return 0;
-  }
-}
-
 bool StartsWithNoCase(const char* text, const char* prefix) {
   for (; *prefix != '\0'; ++text, ++prefix) {
     if (*text == '\0' || UpperAsciiChar(*text) != UpperAsciiChar(*prefix)) return false;
   }
   return true;
-}
-
-std::string_view NextToken(const char** p) {
-  const char* s = *p;
-  while (*s != '\0' && IsWhite(*s)) ++s;
-  const char* start = s;
-  while (*s != '\0' && !IsWhite(*s)) ++s;
-  *p = s;
-  return {start, static_cast<std::size_t>(s - start)};
 }
 
 std::string_view Token(const char* line, int n) {

@@ -6,7 +6,10 @@
 // bytes above 127 are never changed or folded.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/fixed_text.h"
@@ -15,7 +18,7 @@ namespace zep {
 
 // White space, as a token ends at it: blank, tab, line feed, vertical tab,
 // form feed and carriage return.
-inline bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 inline char UpperAsciiChar(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -29,16 +32,90 @@ inline void UpperAscii(char* text) {
 // The one comparison of echo IDs, keywords, dates, times and DOS names: the
 // letters a to z count as A to Z, bytes compare as unsigned values, and a
 // text that ends first is the smaller. Negative, zero or positive.
-int KeyCompare(const char* a, const char* b);
+inline int KeyCompare(const char* a, const char* b) {
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++x, ++y) {
+    unsigned c = *x, d = *y;
+    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    if (d >= 'a' && d <= 'z') d -= 'a' - 'A';
+    if (c != d) return static_cast<int>(c) - static_cast<int>(d);
+    if (c == 0) return 0;
+  }
+}
+
+// The same comparison as one of whole numbers: the first 8 characters of a
+// text, letters a to z as A to Z, the first in the most significant byte
+// and 0 for each byte after the text's end. For two texts of which at least
+// one has at most 7 characters (an echo ID in its 8-byte field, say), the
+// numbers compare as KeyCompare compares the texts, and are equal exactly
+// when it gives 0.
+inline std::uint64_t KeyOrder(const char* text) {
+  std::uint64_t order = 0;
+  for (int i = 0; i < 8 && text[i] != '\0'; ++i)
+    order |= std::uint64_t{static_cast<unsigned char>(UpperAsciiChar(text[i]))} << (56 - 8 * i);
+  return order;
+}
+
+// KeyOrder of a text in a buffer of 8 bytes or more (the bytes after its
+// end may hold anything), on one word at once: the search of the echo table
+// compares an ID so at every probe, and the bagger log the date and time of
+// every line.
+template <std::size_t N>
+std::uint64_t FieldKeyOrder(const char (&field)[N]) {
+  static_assert(N >= 8);
+  if constexpr (std::endian::native != std::endian::little) {
+    return KeyOrder(field);
+  } else {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = kOnes * 0x80;
+    std::uint64_t w;
+    std::memcpy(&w, field, sizeof w);  // the first character in the lowest byte
+    // The bytes from the first zero byte on become 0 (a borrow marks only
+    // bytes above the first zero byte).
+    const std::uint64_t zeros = (w - kOnes) & ~w & kHigh;
+    if (zeros != 0) w &= ((zeros & (0 - zeros)) >> 7) - 1;
+    // a to z (0x61 to 0x7a) down to A to Z; no carry crosses a byte.
+    const std::uint64_t low7 = w & (kOnes * 0x7f);
+    const std::uint64_t from_a = (low7 + kOnes * (0x80 - 'a')) & ~w & kHigh;
+    const std::uint64_t past_z = (low7 + kOnes * (0x80 - 'z' - 1)) & ~w & kHigh;
+    w -= (from_a & ~past_z) >> 2;  // 0x80 >> 2 is the 0x20 between the cases
+    return __builtin_bswap64(w);
+  }
+}
 
 // True when `text` begins with `prefix`, letter case ignored. A text that
 // ends before the prefix does not match.
 bool StartsWithNoCase(const char* text, const char* prefix);
 
+// What a byte is to a token: the end of the text, white space, or a
+// character of a token.
+enum class ByteKind : unsigned char { kEnd, kWhite, kToken };
+struct ByteKinds {
+  ByteKind of[256];
+  constexpr ByteKinds() : of() {
+    for (int c = 0; c < 256; ++c) {
+      of[c] = c == 0                          ? ByteKind::kEnd
+              : IsWhite(static_cast<char>(c)) ? ByteKind::kWhite
+                                              : ByteKind::kToken;
+    }
+  }
+};
+inline constexpr ByteKinds kByteKinds;
+
 // The next token at `*p`: white space is passed over, then the run of
 // characters up to the next white space or the end of the text. `*p` moves
-// past the token. An exhausted text gives an empty token.
-std::string_view NextToken(const char** p);
+// past the token. An exhausted text gives an empty token. (Every token of
+// the program is cut here, the bagger log's millions of lines among them:
+// one look into a table for each byte.)
+inline std::string_view NextToken(const char** p) {
+  const char* s = *p;
+  while (kByteKinds.of[static_cast<unsigned char>(*s)] == ByteKind::kWhite) ++s;
+  const char* const start = s;
+  while (kByteKinds.of[static_cast<unsigned char>(*s)] == ByteKind::kToken) ++s;
+  *p = s;
+  return {start, static_cast<std::size_t>(s - start)};
+}
 
 // Token `n` (counted from 1) of `line`, or an empty token when the line has
 // fewer.

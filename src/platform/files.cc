@@ -8,13 +8,17 @@
 #include <bit>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/format.h"
-#include "platform/text_scan.h"
 
 namespace zep {
 
@@ -22,6 +26,41 @@ namespace {
 
 constexpr std::size_t kReadBuffer = 1 << 16;
 constexpr std::size_t kWriteBuffer = 1 << 16;
+
+// The bytes after the last one scanned that a scan may load.
+constexpr std::size_t kScanOverrun = 15;
+
+// The index of the first LF, CR, Ctrl-Z or zero byte among the `n` bytes at
+// `p`, or n when there is none. May look at up to kScanOverrun bytes beyond them.
+inline std::size_t FindSpecial(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  // Every byte that can end a piece is at most Ctrl-Z (0x1a): one unsigned
+  // comparison per block finds them, among the rarer other control bytes
+  // (a tab, say), which are then passed over one by one.
+  const __m128i top = _mm_set1_epi8('\x1a');
+  for (std::size_t i = 0; i < n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+    while (mask != 0) {
+      const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(mask));
+      if (k >= n) return n;
+      const char c = p[k];
+      if (c == '\n' || c == '\r' || c == '\x1a' || c == '\0') return k;
+      mask &= mask - 1;
+    }
+  }
+  return n;
+#else
+  std::size_t k = n;
+  for (char special : {'\n', '\r', '\x1a', '\0'}) {
+    if (const void* hit = std::memchr(p, special, k)) {
+      k = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
+    }
+  }
+  return k;
+#endif
+}
 
 // A scan may load a whole block at any byte of the read buffer.
 static_assert(FileReader::kLineSlack > kScanOverrun);
@@ -262,10 +301,9 @@ bool FileReader::Open(Env& env, const char* path) {
   Close();
   failed_ = false;
   eof_ = false;
-  ctrlz_ = false;
   zero_lines_ = 0;
   reason_.clear();
-  const int fd = OpenOrdinaryFile(env, path, &reason_, nullptr);
+  const int fd = OpenOrdinaryFile(env, path, &reason_, &size_);
   if (fd < 0) return false;
   fd_ = fd;
   if (!Reserve(kReadBuffer)) {
@@ -274,6 +312,7 @@ bool FileReader::Open(Env& env, const char* path) {
   }
   pos_ = len_ = 0;
   offset_ = 0;
+  end_ = UINT64_MAX;
   return true;
 }
 
@@ -285,20 +324,35 @@ void FileReader::Close() {
   buf_ = nullptr;
   room_ = 0;
   pos_ = len_ = 0;
+  size_ = 0;
 }
 
 bool FileReader::Reserve(std::size_t room) {
   if (room <= room_) return true;
   char* grown = static_cast<char*>(std::realloc(buf_, room + kLineSlack));
   if (grown == nullptr) {
-    failed_ = true;
-    reason_ = "out of memory";
+    Fail("out of memory");
     return false;
   }
   std::memset(grown + room_, 0, room + kLineSlack - room_);
   buf_ = grown;
   room_ = room;
   return true;
+}
+
+void FileReader::Fail(const char* reason) {
+  if (!failed_) reason_ = reason;
+  failed_ = true;
+}
+
+long FileReader::ReadAt(char* dst, std::size_t n, std::uint64_t at) {
+  for (;;) {
+    const ssize_t got = pread(fd_, dst, n, static_cast<off_t>(at));
+    if (got >= 0) return static_cast<long>(got);
+    if (errno == EINTR) continue;
+    Fail(Describe("read error", errno).c_str());
+    return -1;
+  }
 }
 
 bool FileReader::Fill() {
@@ -313,21 +367,58 @@ bool FileReader::Fill() {
   // A piece longer than the buffer (a caller's buffer of more than 64 KB)
   // gets the room it needs.
   if (len_ == room_ && !Reserve(2 * room_)) return false;
-  for (;;) {
-    ssize_t n = read(fd_, buf_ + len_, room_ - len_);
-    if (n > 0) {
-      len_ += static_cast<std::size_t>(n);
-      return true;
-    }
-    if (n == 0) {
-      eof_ = true;
-      return false;
-    }
-    if (errno == EINTR) continue;
-    failed_ = true;
-    reason_ = Describe("read error", errno);
+  const std::uint64_t at = offset_ + len_;
+  std::size_t want = room_ - len_;
+  if (end_ - at < want) want = static_cast<std::size_t>(end_ - at);
+  const long got = want == 0 ? 0 : ReadAt(buf_ + len_, want, at);
+  if (got < 0) return false;
+  if (got == 0) {
+    eof_ = true;
+    // Short of where the text was to end: the file has shrunk.
+    if (end_ != UINT64_MAX && at < end_) Fail("the file shrank while it was read");
     return false;
   }
+  len_ += static_cast<std::size_t>(got);
+  return true;
+}
+
+void FileReader::ReadRegion(std::uint64_t from, std::uint64_t end) {
+  RestoreTerminated();
+  offset_ = from;
+  end_ = end;
+  pos_ = len_ = 0;
+  eof_ = from >= end;
+}
+
+bool FileReader::LineStartBefore(std::uint64_t at, std::uint64_t* start) {
+  RestoreTerminated();
+  pos_ = len_ = 0;
+  eof_ = true;  // until the next ReadRegion
+  if (fd_ < 0 || failed_) return false;
+  // Blocks of a few KB: a line start is seldom far.
+  constexpr std::size_t kBlock = 4096;
+  static_assert(kBlock <= kReadBuffer);
+  for (std::uint64_t high = at; high > 0;) {
+    const std::size_t n = high < kBlock ? static_cast<std::size_t>(high) : kBlock;
+    const std::uint64_t low = high - n;
+    std::size_t got = 0;
+    while (got < n) {
+      const long r = ReadAt(buf_ + got, n - got, low + got);
+      if (r < 0) return false;
+      if (r == 0) {
+        Fail("the file shrank while it was read");
+        return false;
+      }
+      got += static_cast<std::size_t>(r);
+    }
+    if (const void* lf = memrchr(buf_, '\n', n)) {
+      *start = low + static_cast<std::uint64_t>(static_cast<const char*>(lf) - buf_) + 1;
+      return true;
+    }
+    high = low;
+  }
+  *start = 0;
+  return true;
 }
 
 bool FileReader::GetLine(char* buf, int size) {
@@ -338,18 +429,44 @@ bool FileReader::GetLine(char* buf, int size) {
   return true;
 }
 
+void FileReader::PassOverCtrlZ(std::size_t at) {
+  std::size_t run = 1;
+  while (at + run < len_ && buf_[at + run] == '\x1a') ++run;
+  // The piece so far moves up over them: the bytes before pos_ are consumed.
+  std::memmove(buf_ + pos_ + run, buf_ + pos_, at - pos_);
+  pos_ += run;
+}
+
 bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
   RestoreTerminated();
   if (fd_ < 0 || size <= 0 || failed_) return false;
-  if (ctrlz_ || (pos_ >= len_ && !Fill())) return false;
-  // The piece is the n bytes at pos_; they stay in the buffer, since Fill
-  // keeps what has not been consumed.
   const std::size_t limit = static_cast<std::size_t>(size) - 1;
   std::size_t n = 0;
   std::size_t consumed = 0;  // bytes of the file the piece takes up, once known
+  if (len_ - pos_ > limit + 1) {
+    // The common case, found in one scan: a piece that ends at a line end
+    // (LF, or CR LF) or fills the room, with the byte after it at hand.
+    // Anything else (a zero byte, a lone CR, a Ctrl-Z) is left to the
+    // general loop below.
+    char* piece = buf_ + pos_;
+    n = FindSpecial(piece, limit);
+    if (n == limit) {
+      consumed = n;
+    } else if (piece[n] == '\n') {
+      consumed = ++n;
+    } else if (piece[n] == '\r' && piece[n + 1] == '\n') {
+      piece[n] = '\n';
+      consumed = ++n + 1;
+    } else {
+      n = 0;
+    }
+  }
+  if (consumed == 0 && pos_ >= len_ && !Fill()) return false;
+  // The piece is the n bytes at pos_; they stay in the buffer, since Fill
+  // keeps what has not been consumed.
   bool has_zero = false;
   while (consumed == 0 && n < limit) {
-    if (pos_ + n >= len_ && !Fill()) break;  // the end of the file
+    if (pos_ + n >= len_ && !Fill()) break;  // the end of the text
     const std::size_t span = len_ - pos_ < limit ? len_ - pos_ : limit;
     n += FindSpecial(buf_ + pos_ + n, span - n);
     if (n == span) continue;
@@ -360,17 +477,21 @@ bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
     } else if (c == '\n') {
       consumed = ++n;
     } else if (c == '\x1a') {
-      ctrlz_ = true;
-      break;
+      PassOverCtrlZ(pos_ + n);
     } else {
-      // A CR: CR LF reads as LF. The next byte may lie beyond the buffer.
-      if (pos_ + n + 1 >= len_) Fill();
+      // A CR: CR LF reads as LF. The next byte that is no Ctrl-Z may lie
+      // beyond the buffer.
+      for (;;) {
+        if (pos_ + n + 1 >= len_) Fill();
+        if (pos_ + n + 1 >= len_ || buf_[pos_ + n + 1] != '\x1a') break;
+        PassOverCtrlZ(pos_ + n + 1);
+      }
       if (pos_ + n + 1 < len_ && buf_[pos_ + n + 1] == '\n') {
         buf_[pos_ + n] = '\n';
         ++n;
         consumed = n + 1;
       } else {
-        ++n;  // a lone CR stays (the last byte of the file among them)
+        ++n;  // a lone CR stays (the last byte of the text among them)
       }
     }
   }

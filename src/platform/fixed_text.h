@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace zep {
 
@@ -20,6 +21,16 @@ void SetText(char (&dst)[N], const char* src) {
   std::size_t n = std::strlen(src);
   if (n > N - 1) n = N - 1;
   std::memmove(dst, src, n);
+  dst[n] = '\0';
+}
+
+// Copies the characters of `text`, cut at the width of `dst` (for a token,
+// whose length is known: no byte is looked at twice).
+template <std::size_t N>
+void SetText(char (&dst)[N], std::string_view text) {
+  static_assert(N > 0);
+  const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+  for (std::size_t i = 0; i < n; ++i) dst[i] = text[i];  // short: no call
   dst[n] = '\0';
 }
 

@@ -130,6 +130,50 @@ TEST(Search, IdsThatDifferOnlyInCaseBothStayAndTheFirstProbedIsReported) {
   EXPECT_EQ(pos, 2);
 }
 
+TEST(Search, TheMemoGivesTheAnswersOfBSearchWhileTheStampMoves) {
+  // Random tables (IDs in any case, some twice) and keys present, absent,
+  // below and above every ID, in other cases: the memo's answer is
+  // bSearch's, asked once or again, while record 0 takes dates, an empty
+  // text, or texts that sort above the echo IDs (which bSearch then finds).
+  std::mt19937 rng(11);
+  for (int round = 0; round < 60; ++round) {
+    auto t = NewTable();
+    const int n = 1 + static_cast<int>(rng() % 40);
+    for (int i = 1; i < n; ++i) {
+      char id[8];
+      std::snprintf(id, sizeof id, "%c%02u/%03u", rng() % 4 == 0 ? 'e' : 'E',
+                    static_cast<unsigned>(rng() % 3), static_cast<unsigned>(rng() % 20));
+      AppendEcho(*t, {.id = id});
+    }
+    sSort(*t);
+    SearchMemo memo(*t);
+    const char* stamps[] = {"11-30", "", "12-01", "E01/005", "zzzzzzz", "E"};
+    for (int step = 0; step < 40; ++step) {
+      SetText(t->EchoData[0].EchoID, stamps[rng() % std::size(stamps)]);
+      char key[8];
+      std::snprintf(key, sizeof key, "%c%02u/%03u", rng() % 3 == 0 ? 'e' : 'E',
+                    static_cast<unsigned>(rng() % 4), static_cast<unsigned>(rng() % 22));
+      if (rng() % 8 == 0) std::snprintf(key, sizeof key, "%s", rng() % 2 ? "A" : "zz");
+      int want_pos = -7, want_found = -7, got_pos = -7, got_found = -7;
+      bSearch(*t, key, &want_pos, &want_found);
+      memo.bSearch(key, &got_pos, &got_found);
+      ASSERT_EQ(got_found, want_found) << key << " stamp " << t->EchoData[0].EchoID;
+      ASSERT_EQ(got_pos, want_pos) << key << " stamp " << t->EchoData[0].EchoID;
+    }
+    // A record added: the memo forgets what it knew.
+    SetText(t->EchoData[0].EchoID, "12-01");
+    int pos = 0, found = 0;
+    memo.bSearch("E01/010", &pos, &found);
+    if (t->Add(testing::EchoRecord({.id = "E01/010"}))) {
+      int want_pos = 0, want_found = 0, got_pos = 0, got_found = 0;
+      bSearch(*t, "E01/010", &want_pos, &want_found);
+      memo.bSearch("E01/010", &got_pos, &got_found);
+      EXPECT_EQ(got_found, 1);
+      EXPECT_EQ(got_pos, want_pos);
+    }
+  }
+}
+
 TEST(Table, AddPutsTheRecordInItsPlaceUntilTheTableIsFull) {
   auto t = NewTable();
   Fill(*t, {"E12/001", "E12/003"});

@@ -177,10 +177,10 @@ TEST_F(ZepReadsDosCtrlZ, AJoinEndingInCtrlZIsReadToTheEnd) {
 }
 
 // The next night ECHO >> adds its lines after that Ctrl-Z, which then
-// stands in the middle of the log: the lines after it are the log's too.
-// (Enabled once a Ctrl-Z ends the text only where nothing but Ctrl-Z bytes
-// follow it; a reader that stops at the first Ctrl-Z loses the night.)
-TEST_F(ZepReadsDosCtrlZ, DISABLED_LinesAddedAfterACtrlZAreRead) {
+// stands in the middle of the log: the lines after it are the log's too (a
+// Ctrl-Z ends the text only where nothing but Ctrl-Z bytes follow it; a
+// reader that stopped at the first Ctrl-Z would lose the night for good).
+TEST_F(ZepReadsDosCtrlZ, LinesAddedAfterACtrlZAreRead) {
   JoinNight307();
   ASSERT_EQ(Zep().status, 0);
   std::vector<std::string> night = {"C:", "CD \\GT"};

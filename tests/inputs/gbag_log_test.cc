@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +12,10 @@
 #include "driver/zep.h"
 #include "echotable/echo_table.h"
 #include "platform/ascii_text.h"
+#include "platform/files.h"
 #include "platform/fixed_text.h"
 #include "support/echo_tables.h"
+#include "support/random_text.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -68,14 +72,16 @@ class Host {
   }
 
   // The day-close messages of the last run, each "time date".
-  std::vector<std::string> Closes() const {
+  std::vector<std::string> Closes() const { return ClosesOf(env.console); }
+
+  static std::vector<std::string> ClosesOf(const std::string& console) {
     std::vector<std::string> out;
     const std::string tag = "\r\nEchoDayAdd...";
-    for (std::size_t at = env.console.find(tag); at != std::string::npos;
-         at = env.console.find(tag, at + 1)) {
+    for (std::size_t at = console.find(tag); at != std::string::npos;
+         at = console.find(tag, at + 1)) {
       std::size_t start = at + tag.size();
-      std::size_t end = env.console.find("\r\n", start);
-      out.push_back(env.console.substr(start, end == std::string::npos ? end : end - start));
+      std::size_t end = console.find("\r\n", start);
+      out.push_back(console.substr(start, end == std::string::npos ? end : end - start));
     }
     return out;
   }
@@ -521,6 +527,420 @@ TEST(GetGbaginfoYears, ReadingStartsAtTheStampInEveryYear) {
   fresh.Run(1994, 12, 1);
   EXPECT_EQ(fresh.Closes().size(), all.size());
   EXPECT_EQ(fresh.StampText(), "12-01 01:00 1994");
+}
+
+// ------------------------------------------- reading from the log's end
+
+// The log read the plain way, to check the phase's reading against: every
+// piece from the start, the dated lines with the years the log's end gives
+// them (the last line the run's year, or the year before when its
+// month-day is later than the run's; each line before it the year of the
+// next, or the year before when its month-day is later), then the stamp
+// rules applied from the first dated line on, against (year, date).
+class PlainReading {
+ public:
+  struct Line {
+    std::uint64_t offset;  // of the piece
+    std::string date;      // as the stamp holds it: 7 characters at most
+    std::string time;
+    std::string word;
+    int year = 0;
+  };
+
+  PlainReading(Env& env, const std::string& path, int year, int month, int day) {
+    FileReader in;
+    EXPECT_TRUE(in.Open(env, path.c_str()));
+    const char* g;
+    std::size_t len;
+    for (;;) {
+      const std::uint64_t offset = in.Tell();
+      if (!in.NextLine(kGbagLine, &g, &len)) break;
+      if (!((g[0] == ' ' || g[0] == '1') && g[1] >= '0' && g[1] <= '9')) continue;
+      char a[80], b[80], c[80];
+      GetlineBreakdown(g, a, b, c);
+      if (std::strlen(a) < 3 || a[2] != '-') continue;
+      lines.push_back({offset, std::string(a).substr(0, 7), std::string(b).substr(0, 7), c});
+    }
+    char md[8];
+    FormatText(md, "%02d-%02d", month, day);
+    int y = year;
+    for (std::size_t i = lines.size(); i-- > 0;) {
+      if (i + 1 == lines.size()) {
+        y = KeyCompare(lines[i].date.c_str(), md) > 0 ? year - 1 : year;
+      } else if (KeyCompare(lines[i].date.c_str(), lines[i + 1].date.c_str()) > 0) {
+        --y;
+      }
+      lines[i].year = y;
+    }
+  }
+
+  // What the phase should leave: `rs` read from its stamp on.
+  void Read(RunState& rs, Env& env) const {
+    EchoTable& t = rs.table;
+    bool fresh = t.FreshStamp();
+    int stamp_year = std::atoi(t.StampYear());
+    bool moved = false;
+    bool check = false;
+    for (const Line& l : lines) {
+      int order = 1;
+      if (!fresh) {
+        order = l.year != stamp_year ? (l.year > stamp_year ? 1 : -1)
+                                     : KeyCompare(l.date.c_str(), t.StampDate());
+      }
+      if (order < 0) continue;
+      const bool examined = order > 0 || KeyCompare(l.time.c_str(), t.StampTime()) >= 0;
+      if (order > 0) {
+        EchoDayAdd(rs, env);
+        t.SetStampDate(l.date.c_str());
+        t.SetStampTime(l.time.c_str());
+        stamp_year = l.year;
+        fresh = false;
+        moved = true;
+      }
+      if (!examined) continue;
+      if (KeyCompare(l.word.c_str(), "UNPACK:") == 0) check = true;
+      if (KeyCompare(l.word.c_str(), "PACK:") == 0) check = false;
+      if (check && (l.word[0] == 'E' || l.word[0] == 'Q')) GbaglogData(rs, l.word.c_str());
+    }
+    if (moved) t.SetStampYear(std::to_string(stamp_year).c_str());
+  }
+
+  std::vector<Line> lines;
+};
+
+// A random log of about `bytes` bytes: days of 30 dates a year (so the
+// years wrap often), each with "UNPACK:" and "PACK:" stretches and packets
+// for echos the table holds and others; and lines the reader passes over,
+// lines of more than 179 characters (whose later pieces are dated lines of
+// their own), LF and lone CR ends, tabs, zero bytes and Ctrl-Z among them.
+std::string RandomLog(testing::RandomTexts& random, std::size_t bytes) {
+  std::string log;
+  int d = static_cast<int>(random.Next(30));
+  const auto date = [](int at) {
+    char text[8];
+    const int month = 1 + at * 12 / 30;
+    FormatText(text, "%2d-%02d", month, 1 + at % 28);
+    return std::string(text);
+  };
+  const auto end = [&random] {
+    const std::uint32_t r = random.Next(40);
+    return r == 0 ? std::string("\n") : r == 1 ? std::string("\r") : std::string("\r\n");
+  };
+  while (log.size() < bytes) {
+    const std::string day = date(d);
+    int minute = 60 + static_cast<int>(random.Next(600));
+    const auto time = [&] {
+      char text[8];
+      const int hour = minute / 60 % 25;  // 24:xx now and then
+      FormatText(text, random.Next(2) == 0 ? "%2d:%02d" : "%d:%02d", hour, minute % 60);
+      minute += static_cast<int>(random.Next(3));
+      return std::string(text);
+    };
+    const int lines = 2 + static_cast<int>(random.Next(40));
+    for (int i = 0; i < lines; ++i) {
+      const std::uint32_t r = random.Next(100);
+      std::string line = day + " " + time() + " ";
+      if (r < 12) {
+        line += random.Next(8) == 0 ? "unpack:" : "UNPACK:";
+      } else if (r < 20) {
+        line += "PACK: outbound";
+      } else if (r < 75) {
+        // Mostly echos of the table (AddEchos), some of none.
+        char name[16];
+        const std::uint32_t echo = random.Next(14);
+        FormatText(name, "%c%04u%03u.A%02u", random.Next(10) == 0 ? 'Q' : 'E', random.Next(10000),
+                   echo, 10 + (random.Next(5) == 0 ? random.Next(4) : echo % 4));
+        line += name;
+        line += " 1234 bytes";
+      } else if (r < 80) {
+        line = " 15 undated but considered";
+      } else if (r < 84) {
+        line = "-------------  GBAG v2.30  -------------";
+      } else if (r < 87) {
+        line += "x";
+        line += std::string(179 - line.size() % 179, 'x');  // the next piece is dated
+        line += date((d + static_cast<int>(random.Next(3))) % 30) + " " + time() + " UNPACK:";
+      } else if (r < 89) {
+        line.insert(6, 1, '\t');
+      } else if (r < 90) {
+        line.insert(line.size() - 1, 1, '\0');
+      } else if (r < 91) {
+        line.insert(random.Next(static_cast<std::uint32_t>(line.size())), 1, '\x1a');
+      } else if (r < 92) {
+        line = "";
+      } else {
+        line += "Calling 1:100/200";
+      }
+      log += line + end();
+    }
+    d = (d + 1 + (random.Next(6) == 0 ? 1 : 0)) % 30;
+  }
+  return log;
+}
+
+// Where the backward reading cuts the log into blocks: the line start
+// before each block's nominal start.
+std::vector<std::uint64_t> BlockStarts(Env& env, const std::string& path) {
+  FileReader in;
+  EXPECT_TRUE(in.Open(env, path.c_str()));
+  std::vector<std::uint64_t> out;
+  std::uint64_t block = kGbagBlock;
+  for (std::uint64_t high = in.Size(); high > block;) {
+    std::uint64_t low = 0;
+    EXPECT_TRUE(in.LineStartBefore(high - block, &low));
+    out.push_back(low);
+    high = low;
+    if (block < kGbagBlockMax) block *= 2;
+  }
+  return out;
+}
+
+// The stamps to read each log from: the first, middle and last dated lines,
+// the dated lines on either side of every block start, the pieces of a long
+// line across a block start, stamps later and earlier than every line, and
+// dated lines at random; each with its own time or one of the day's edges.
+struct StampCase {
+  std::string date;
+  std::string time;
+  int year;
+  std::string why;
+};
+
+std::vector<StampCase> StampsFor(const PlainReading& plain,
+                                 const std::vector<std::uint64_t>& blocks,
+                                 testing::RandomTexts& random) {
+  std::vector<StampCase> out;
+  const auto& lines = plain.lines;
+  const auto at = [&](std::size_t i, const std::string& why) {
+    const PlainReading::Line& l = lines[i];
+    out.push_back({l.date, l.time, l.year, why + " (line " + std::to_string(i) + ")"});
+  };
+  at(0, "first");
+  at(lines.size() / 2, "middle");
+  at(lines.size() - 1, "last");
+  for (std::uint64_t b : blocks) {
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].offset < b) ++i;
+    if (i > 0) at(i - 1, "before a block start");
+    if (i < lines.size()) at(i, "after a block start");
+    if (i + 1 < lines.size()) at(i + 1, "after a block start");
+    if (i < lines.size()) {
+      // That day from its start: its lines before the block start count.
+      out.push_back({lines[i].date, "00:00", lines[i].year, "the day of a block start"});
+    }
+  }
+  for (int k = 0; k < 6; ++k) at(random.Next(static_cast<std::uint32_t>(lines.size())), "random");
+  const PlainReading::Line& last = lines.back();
+  const PlainReading::Line& first = lines.front();
+  out.push_back({last.date, "99:99", last.year, "last day, after every time"});
+  out.push_back({last.date, "00:00", last.year, "last day, before every time"});
+  out.push_back({"01-01", "00:00", last.year + 1, "later than every line"});
+  out.push_back({"12-31", "23:59", last.year, "later than every line this year"});
+  out.push_back({first.date, "00:00", first.year - 3, "earlier than every line"});
+  out.push_back({"00-01", "00:00", first.year, "earlier than every line that year"});
+  return out;
+}
+
+// The table every reading starts from.
+void AddEchos(Host& h) {
+  for (int i = 0; i < 12; ++i) {
+    char id[8];
+    FormatText(id, "E%02d/%03d", 10 + i % 4, i);
+    h.Add({.id = id, .no_days = i, .day = "0101", .sponsor = i % 5 == 4 ? 1 : 0});
+  }
+}
+
+// Reads the log of `h` from `stamp` through the phase and the plain way,
+// on the run's day; the tables (every byte) and day-close messages must be
+// the same.
+void ExpectAsThePlainReading(Host& h, const PlainReading& plain, const StampCase& stamp,
+                             const std::string& what) {
+  h.rs->table.NewStamp();
+  if (!stamp.date.empty()) {
+    SetStamp(h.rs->table, stamp.date.c_str(), stamp.time.c_str(),
+             std::to_string(stamp.year).c_str());
+  }
+  auto want = std::make_unique<RunState>(*h.rs);
+  h.Run(1994, 6, 15);
+  for (int i = 1; i < want->table.s1; ++i)
+    want->table.EchoData[i].ConRec = want->table.EchoData[i].RecDup = 0;
+  TestEnv plain_env(h.dir.path());
+  plain.Read(*want, plain_env);
+  ASSERT_EQ(h.rs->table.s1, want->table.s1) << what;
+  EXPECT_EQ(h.StampText(), std::string(want->table.StampDate()) + " " + want->table.StampTime() +
+                               " " + want->table.StampYear())
+      << what;
+  for (int i = 0; i < want->table.s1; ++i) {
+    ASSERT_EQ(std::memcmp(&h.rs->table.EchoData[i], &want->table.EchoData[i], sizeof(Data)), 0)
+        << what << ": record " << i << " (" << want->table.EchoData[i].EchoID << ")";
+  }
+  EXPECT_EQ(h.Closes(), Host::ClosesOf(plain_env.console)) << what;
+}
+
+TEST(GetGbaginfoReading, FromTheEndAsThePlainReadingFromTheStart) {
+  // Random logs of many blocks, one with a line longer than a block across
+  // the first block start, read from stamps at every kind of place, and
+  // from a fresh stamp.
+  testing::RandomTexts random;
+  for (int round = 0; round < 4; ++round) {
+    Host h;
+    AddEchos(h);
+    std::string log = RandomLog(random, round == 0 ? 20000 : 300000 + 150000 * round);
+    if (round == 2) {
+      // A line of pieces that are all dated packet lines, from well before
+      // the first block start to after it.
+      std::string piece = " 3-05 01:00 E0305003.A10 ";
+      piece += std::string(179 - piece.size(), 'p');
+      std::string long_line;
+      while (long_line.size() < kGbagBlock + 20000) long_line += piece;
+      const std::size_t at = log.find('\n', log.size() - kGbagBlock - 30000) + 1;
+      log.insert(at, long_line + "\r\n");
+    }
+    testing::WriteFile(h.dir / "GT/GBAG.LOG", log);
+    const PlainReading plain(h.env, h.dir / "GT/GBAG.LOG", 1994, 6, 15);
+    ASSERT_GT(plain.lines.size(), 10u);
+    const std::vector<std::uint64_t> blocks = BlockStarts(h.env, h.dir / "GT/GBAG.LOG");
+    if (round > 0) {
+      EXPECT_GE(blocks.size(), 2u);
+    }
+    for (const StampCase& stamp : StampsFor(plain, blocks, random)) {
+      ExpectAsThePlainReading(h, plain, stamp, "round " + std::to_string(round) + ": " + stamp.why);
+    }
+    ExpectAsThePlainReading(h, plain, StampCase{"", "", 0, "fresh"},
+                            "round " + std::to_string(round) + ": fresh");
+  }
+}
+
+TEST(GetGbaginfoReading, TheStampDayMayBeginBlocksBeforeTheLastBlock) {
+  // The stamp day's "UNPACK:" and receipt lie before the last block's start
+  // (and the day before it takes up blocks of its own): the day is read from
+  // its start all the same, and the next day closes it.
+  Host h;
+  AddEchos(h);
+  Strings log;
+  while (log.size() * 20 < 3 * kGbagBlock) log.push_back(" 5-01 01:00 PACK:");
+  log.insert(log.end(), {" 5-02 01:00 UNPACK:", " 5-02 01:01 E0502001.A11", " 5-02 01:02 PACK:"});
+  while (log.size() * 20 < 6 * kGbagBlock) log.push_back(" 5-02 01:03 PACK:");
+  log.push_back(" 5-03 01:00 PACK:");
+  h.Log(log);
+  const PlainReading plain(h.env, h.dir / "GT/GBAG.LOG", 1994, 6, 15);
+  ExpectAsThePlainReading(h, plain, StampCase{"05-02", "00:00", 1994, ""}, "stamp day");
+  EXPECT_EQ(h.Closes(), Strings{"00:00 05-02"});
+  EXPECT_EQ(h.Of("E11/001").NoDays, 0);
+  EXPECT_STREQ(h.Of("E11/001").EchoDay, "0502");
+  EXPECT_EQ(h.Of("E12/002").NoDays, 3);
+}
+
+TEST(GetGbaginfoReading, ALogThatShrankOrWasReplaced) {
+  // The stamp of a run over one log, then the log cut short, or another
+  // log in its place: read as the plain reading reads that log.
+  testing::RandomTexts random;
+  Host h;
+  AddEchos(h);
+  const std::string log = RandomLog(random, 200000);
+  testing::WriteFile(h.dir / "GT/GBAG.LOG", log);
+  h.Run(1994, 6, 15);
+  const std::string stamp = h.StampText();
+  const StampCase after{std::string(h.rs->table.StampDate()), h.rs->table.StampTime(),
+                        std::atoi(h.rs->table.StampYear()), "stamp of the longer log"};
+  for (const std::string& other :
+       {log.substr(0, log.find('\n', log.size() / 2) + 1), RandomLog(random, 150000)}) {
+    testing::WriteFile(h.dir / "GT/GBAG.LOG", other);
+    const PlainReading plain(h.env, h.dir / "GT/GBAG.LOG", 1994, 6, 15);
+    ExpectAsThePlainReading(h, plain, after, after.why);
+  }
+}
+
+TEST(GetGbaginfoReading, LinesAddedWhileTheLogIsReadWaitForTheNextRun) {
+  for (const bool fresh : {true, false}) {
+    Host h;
+    h.Add({"E12/345", 0, "None"});
+    Strings log;
+    for (int day = 1; day <= 28; ++day) {
+      char date[8];
+      FormatText(date, "%2d-%02d", 5, day);
+      log.push_back(std::string(date) + " 01:00 UNPACK:");
+      for (int k = 0; k < 200; ++k) log.push_back(std::string(date) + " 01:01 E0501345.A12");
+    }
+    h.Log(log);
+    if (!fresh) h.Stamp("05-01", "01:00", "1994");
+    // At the first day close, a later day is added to the log.
+    bool added = false;
+    h.env.on_console = [&](std::string_view text) {
+      if (added || text.find("EchoDayAdd") == std::string_view::npos) return;
+      added = true;
+      std::FILE* f = std::fopen((h.dir / "GT/GBAG.LOG").c_str(), "ab");
+      std::fputs(" 6-01 01:00 UNPACK:\r\n", f);
+      std::fclose(f);
+    };
+    h.Run(1994, 6, 2);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(h.Closes().size(), fresh ? 28u : 27u);
+    EXPECT_EQ(h.StampText(), "05-28 01:00 1994");
+    h.env.on_console = nullptr;
+    h.Run(1994, 6, 2);  // the next run takes it
+    EXPECT_EQ(h.Closes(), Strings{"01:00 05-28"});
+    EXPECT_EQ(h.StampText(), "06-01 01:00 1994");
+  }
+}
+
+TEST(GetGbaginfoReading, ReadErrorsAreSaid) {
+  // The log cut short once it was opened: before the backward reading
+  // nothing is counted; in the forward reading the lines read stay counted.
+  Strings log;
+  for (int day = 1; day <= 28; ++day) {
+    char date[8];
+    FormatText(date, "%2d-%02d", 5, day);
+    log.push_back(std::string(date) + " 01:00 UNPACK:");
+    for (int k = 0; k < 300; ++k) log.push_back(std::string(date) + " 01:01 E0501345.A12");
+  }
+  for (const bool fresh : {false, true}) {
+    Host h;
+    h.Add({"E12/345", 3, "0430"});
+    h.Log(log);
+    if (!fresh) h.Stamp("05-01", "01:00", "1994");
+    const auto before = std::make_unique<EchoTable>(h.rs->table);
+    const char* moment = fresh ? "EchoDayAdd" : "Reading";
+    h.env.on_console = [&](std::string_view text) {
+      if (text.find(moment) != std::string_view::npos)
+        std::filesystem::resize_file(h.dir / "GT/GBAG.LOG", 1000);
+    };
+    h.Run(1994, 6, 2);
+    if (!fresh) {
+      EXPECT_NE(h.env.console.find("\r\nERROR! Cannot read C:\\GT\\GBAG.LOG (the file shrank "
+                                   "while it was read). Days and receipts not counted."),
+                std::string::npos)
+          << h.env.console;
+      EXPECT_EQ(std::memcmp(before.get(), &h.rs->table, sizeof(EchoTable)), 0);
+    } else {
+      EXPECT_NE(h.env.console.find("\r\nERROR! Reading C:\\GT\\GBAG.LOG stopped (the file shrank "
+                                   "while it was read); the lines after it were not read."),
+                std::string::npos)
+          << h.env.console;
+      EXPECT_FALSE(h.Closes().empty());
+      EXPECT_NE(h.StampText(), "00-00 00:00 0000");
+    }
+  }
+}
+
+TEST(GetGbaginfoReading, LinesWithZeroBytesAreCountedAmongTheLinesRead) {
+  // Only the lines this run reads: from the stamp day's block on.
+  Host h;
+  h.Add({"E12/345", 0, "None"});
+  std::string log = std::string("12-01 01:00 UN\0PACK:\r\n", 22);
+  while (log.size() < 3 * kGbagBlock) log += "12-02 01:00 PACK:\r\n";
+  log += std::string("12-03 01:00 UNPACK:\r\n12-03 01:01 E1203\0345.A12\r\n", 47);
+  testing::WriteFile(h.dir / "GT/GBAG.LOG", log);
+  h.Stamp("12-03", "01:00", "1994");
+  h.Run(1994, 12, 3);
+  EXPECT_NE(h.env.console.find("\r\nWARNING! 1 lines of C:\\GT\\GBAG.LOG hold zero bytes"),
+            std::string::npos)
+      << h.env.console;
+  h.rs->table.NewStamp();
+  h.Run(1994, 12, 3);
+  EXPECT_NE(h.env.console.find("\r\nWARNING! 2 lines of C:\\GT\\GBAG.LOG hold zero bytes"),
+            std::string::npos)
+      << h.env.console;
 }
 
 TEST(EchoDayAdd, RaisesTheUnreceivedClearsTheReceived) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,33 @@ TEST(KeyCompare, Rules) {
   EXPECT_GT(KeyCompare("\xE9", "z"), 0);           // bytes are unsigned
   EXPECT_NE(KeyCompare("\xE9", "\xC9"), 0);        // and only a to z fold
   EXPECT_EQ(KeyCompare("", ""), 0);
+}
+
+TEST(KeyCompare, AsWholeNumbersForTextsOfSevenCharactersOrFewer) {
+  // KeyOrder and FieldKeyOrder order texts as KeyCompare does whenever one
+  // of the two has at most 7 characters, and are equal exactly when it
+  // gives 0; FieldKeyOrder reads a whole field, whatever lies after the
+  // text's end.
+  std::mt19937 rng(7);
+  const std::string chars = "aAzZeE09/-:[`{\xe9\xc9\x01 ";
+  const auto text = [&](std::size_t max) {
+    std::string t(rng() % (max + 1), ' ');
+    for (char& c : t) c = chars[rng() % chars.size()];
+    return t;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string a = text(7);
+    const std::string b = text(round % 2 == 0 ? 7 : 12);
+    const int want = KeyCompare(a.c_str(), b.c_str());
+    const std::uint64_t x = KeyOrder(a.c_str());
+    const std::uint64_t y = KeyOrder(b.c_str());
+    ASSERT_EQ(x < y, want < 0) << a << " " << b;
+    ASSERT_EQ(x == y, want == 0) << a << " " << b;
+    char field[8];
+    std::memset(field, static_cast<int>(rng()), sizeof field);
+    std::memcpy(field, a.c_str(), a.size() + 1);
+    ASSERT_EQ(FieldKeyOrder(field), x) << a;
+  }
 }
 
 TEST(StartsWithNoCase, PrefixesOfAnyCase) {

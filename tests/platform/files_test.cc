@@ -48,8 +48,18 @@ TEST(TextReading, DosTextModeAsFgetsFillsABuffer) {
       {"crlf reads as lf", "AB\r\nCD\r\n", 80, V{"AB\n", "CD\n"}},
       {"lone cr stays", "A\rB\n", 80, V{"A\rB\n"}},
       {"last line without end", "AB\nCD", 80, V{"AB\n", "CD"}},
-      {"ctrl-z ends the file", "AB\r\n\032CD\r\n", 80, V{"AB\n"}},
-      {"ctrl-z inside a line", "AB\032CD", 80, V{"AB"}},
+      // A Ctrl-Z is passed over as if it were not there: the end-of-file
+      // mark (Ctrl-Z bytes and nothing after them) ends the text, and no
+      // other Ctrl-Z hides anything.
+      {"ctrl-z at the end", "AB\r\nCD\r\n\032", 80, V{"AB\n", "CD\n"}},
+      {"more ctrl-z at the end", "AB\r\nCD\032\032\032", 80, V{"AB\n", "CD"}},
+      {"ctrl-z with lines after it", "AB\r\n\032CD\r\n", 80, V{"AB\n", "CD\n"}},
+      {"ctrl-z at the start of a line", "\032AB\r\n\032\032CD", 80, V{"AB\n", "CD"}},
+      {"ctrl-z inside a line", "AB\032CD", 80, V{"ABCD"}},
+      {"ctrl-z counts toward no piece", "AB\032\032CDEF", 5, V{"ABCD", "EF"}},
+      {"ctrl-z between cr and lf", "AB\r\032\032\nCD", 80, V{"AB\n", "CD"}},
+      {"ctrl-z after a last cr", "AB\r\032", 80, V{"AB\r"}},
+      {"nothing but ctrl-z", "\032\032", 80, V{}},
       {"long line in pieces", "ABCDEFG\n", 4, V{"ABC", "DEF", "G\n"}},
       {"line end fits exactly", "ABC\n", 5, V{"ABC\n"}},
       {"line end in next piece", "ABC\nD", 4, V{"ABC", "\n", "D"}},
@@ -87,9 +97,9 @@ TEST(TextReading, LineEndsAndCtrlZAtEveryPlaceOfALongLine) {
     EXPECT_EQ(Lines(head + "\r" + tail + "\n", 180),
               (std::vector<std::string>{head + "\r" + tail + "\n"}))
         << at;
-    if (at > 0) {
-      EXPECT_EQ(Lines(head + "\x1a" + tail, 180), (std::vector<std::string>{head})) << at;
-    }
+    EXPECT_EQ(Lines(head + "\x1a" + tail, 180), (std::vector<std::string>{head + tail})) << at;
+    EXPECT_EQ(Lines(head + "\r\x1a\n" + tail, 180), (std::vector<std::string>{head + "\n", tail}))
+        << at;
     std::string line = head + tail + "\n";  // 41 characters
     int size = static_cast<int>(at) + 2;    // pieces of at + 1
     std::vector<std::string> pieces;
@@ -112,8 +122,8 @@ TEST(TextReading, TellSaysWhereTheNextPieceStarts) {
     if (!in.GetLine(buf, sizeof buf)) break;
     pieces.emplace_back(buf);
   }
-  EXPECT_EQ(pieces, (std::vector<std::string>{"AB\n", "CDE", "FG\n", "H"}));
-  EXPECT_EQ(marks, (std::vector<std::uint64_t>{0, 4, 7, 11, 12}));
+  EXPECT_EQ(pieces, (std::vector<std::string>{"AB\n", "CDE", "FG\n", "HI\n"}));
+  EXPECT_EQ(marks, (std::vector<std::uint64_t>{0, 4, 7, 11, 16}));
 }
 
 TEST(TextReading, CrLfAcrossTheReadBuffer) {
@@ -127,14 +137,13 @@ TEST(TextReading, CrLfAcrossTheReadBuffer) {
 
 // fgets in DOS text mode, byte by byte: what GetLine must give whatever way
 // it takes through its read buffer. Fills `buf` (of `size` bytes, at least 2)
-// from `text` at `*pos` and touches no byte after the terminator.
-bool ModelGetLine(const std::string& text, std::size_t* pos, bool* ctrlz, char* buf, int size) {
+// from `text` at `*pos` and touches no byte after the terminator. `text` is
+// the file with its Ctrl-Z bytes taken out (WithoutCtrlZ).
+bool ModelGetLine(const std::string& text, std::size_t* pos, char* buf, int size) {
   int out = 0;
-  while (out < size - 1 && !*ctrlz && *pos < text.size()) {
+  while (out < size - 1 && *pos < text.size()) {
     char c = text[*pos];
-    if (c == '\x1a') {
-      *ctrlz = true;
-    } else if (c == '\r' && *pos + 1 < text.size() && text[*pos + 1] == '\n') {
+    if (c == '\r' && *pos + 1 < text.size() && text[*pos + 1] == '\n') {
       buf[out++] = '\n';
       *pos += 2;
       break;
@@ -147,6 +156,13 @@ bool ModelGetLine(const std::string& text, std::size_t* pos, bool* ctrlz, char* 
   if (out == 0) return false;  // fgets leaves the buffer as it was
   buf[out] = '\0';
   return true;
+}
+
+// A file as the text reader sees it: a Ctrl-Z is passed over as if it were
+// not there.
+std::string WithoutCtrlZ(std::string text) {
+  std::erase(text, '\x1a');
+  return text;
 }
 
 TEST(TextReading, EveryLineAndEveryBufferByteAsByteByByte) {
@@ -166,10 +182,10 @@ TEST(TextReading, EveryLineAndEveryBufferByteAsByteByByte) {
       ASSERT_TRUE(in.Open(env, "T.TXT"));
       std::vector<char> got(static_cast<std::size_t>(size), '#');
       std::vector<char> want(got);
+      const std::string seen = WithoutCtrlZ(text);
       std::size_t pos = 0;
-      bool ctrlz = false;
       for (int line = 0;; ++line) {
-        bool want_more = ModelGetLine(text, &pos, &ctrlz, want.data(), size);
+        bool want_more = ModelGetLine(seen, &pos, want.data(), size);
         bool got_more = in.GetLine(got.data(), size);
         ASSERT_EQ(got_more, want_more) << "round " << round << " size " << size << " line " << line;
         ASSERT_EQ(got, want) << "round " << round << " size " << size << " line " << line;
@@ -236,7 +252,7 @@ TEST(TextReading, NextLineGivesThePiecesOfGetLineInPlace) {
   }
   // Line ends, lone CRs and Ctrl-Z at and around the 64 KiB boundaries of
   // the read buffer, after lines that leave the boundary at every place.
-  for (const char* end : {"\r\n", "\n", "\r", "\rx\n", "\x1a"}) {
+  for (const char* end : {"\r\n", "\n", "\r", "\rx\n", "\x1a", "\r\x1a\n"}) {
     for (std::size_t before = 65530; before < 65542; ++before) {
       std::string text = std::string(before, 'x') + end + "END\r\n" + std::string(70000, 'y') + end;
       WriteFile(dir / "B.TXT", text);
@@ -246,6 +262,122 @@ TEST(TextReading, NextLineGivesThePiecesOfGetLineInPlace) {
             "before " + std::to_string(before) + " size " + std::to_string(size));
       }
     }
+  }
+}
+
+TEST(TextReading, CtrlZRunsLongerThanTheReadBuffer) {
+  // Passed over however many there are, wherever they stand: after a CR
+  // (whose LF may follow them), inside a line, at the end.
+  const std::string run(200000, '\x1a');
+  EXPECT_EQ(Lines("AB\r" + run + "\nCD", 180), (std::vector<std::string>{"AB\n", "CD"}));
+  EXPECT_EQ(Lines("AB\r" + run + "CD", 180), (std::vector<std::string>{"AB\rCD"}));
+  EXPECT_EQ(Lines("AB" + run + "CD\n" + run, 180), (std::vector<std::string>{"ABCD\n"}));
+  EXPECT_EQ(Lines(run + std::string(70000, 'x') + run + "y", 70002),
+            (std::vector<std::string>{std::string(70000, 'x') + "y"}));
+}
+
+// Every piece of a whole reading from the start: its offset and text.
+struct Piece {
+  std::uint64_t offset;
+  std::string text;
+  bool operator==(const Piece& other) const = default;
+};
+
+std::vector<Piece> PiecesOf(FileReader& in, int size) {
+  std::vector<Piece> out;
+  const char* text;
+  std::size_t len;
+  for (;;) {
+    const std::uint64_t offset = in.Tell();
+    if (!in.NextLine(size, &text, &len)) break;
+    out.push_back(Piece{offset, std::string(text, len)});
+  }
+  return out;
+}
+
+TEST(TextReading, RegionsFromLineStartsGiveThePiecesOfTheWholeReading) {
+  // From line starts found backwards from random offsets, up to a later
+  // line start or the end: the pieces of a reading from the start that lie
+  // there, the same zero-byte lines, and nothing after.
+  TempDir dir;
+  TestEnv env(dir.path());
+  RandomTexts random;
+  for (int round = 0; round < 12; ++round) {
+    std::string text = random.Text(round < 4 ? 300000 + random.Next(100000) : random.Next(3000),
+                                   round % 2 == 0 ? 50 : 1000000);
+    if (round == 5) text = std::string(150000, 'n');  // never a line end
+    WriteFile(dir / "T.TXT", text);
+    FileReader in;
+    ASSERT_TRUE(in.Open(env, "T.TXT"));
+    ASSERT_EQ(in.Size(), text.size());
+    for (int size : {2, 17, 180}) {
+      ASSERT_TRUE(in.Open(env, "T.TXT"));
+      const std::vector<Piece> whole = PiecesOf(in, size);
+      for (int k = 0; k < 8; ++k) {
+        const std::uint64_t at = random.Next(static_cast<std::uint32_t>(text.size() + 1));
+        std::uint64_t from = 0;
+        ASSERT_TRUE(in.LineStartBefore(at, &from));
+        ASSERT_LE(from, at);
+        ASSERT_TRUE(from == 0 || text[from - 1] == '\n');
+        for (std::uint64_t i = from; i < at; ++i) ASSERT_NE(text[i], '\n');
+        std::uint64_t end = text.size();
+        if (k % 2 == 1 && at < text.size()) {
+          const std::size_t lf = text.find('\n', at);
+          if (lf != std::string::npos) end = lf + 1;
+        }
+        std::vector<Piece> want;
+        for (const Piece& p : whole) {
+          if (p.offset >= from && p.offset < end) want.push_back(p);
+        }
+        const int zeros_before = in.ZeroLines();
+        in.ReadRegion(from, end);
+        const std::vector<Piece> got = PiecesOf(in, size);
+        ASSERT_EQ(got, want) << "round " << round << " size " << size << " from " << from << " to "
+                             << end;
+        int zeros = 0;
+        for (const Piece& p : want) zeros += p.text.find('\0') != std::string::npos;
+        EXPECT_EQ(in.ZeroLines() - zeros_before, zeros);
+        EXPECT_FALSE(in.Failed());
+      }
+    }
+  }
+}
+
+TEST(TextReading, ShrinkingFilesAndReadErrors) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  WriteFile(dir / "T.TXT", std::string(100000, 'x') + "\r\n");
+  FileReader in;
+  ASSERT_TRUE(in.Open(env, "T.TXT"));
+  const std::uint64_t size = in.Size();
+  // Cut short after it was opened: a region up to the end it had, or a
+  // look backwards from there, finds it shrunk.
+  std::filesystem::resize_file(dir / "T.TXT", 50000);
+  std::uint64_t start = 0;
+  EXPECT_FALSE(in.LineStartBefore(size, &start));
+  EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(in.Reason(), "the file shrank while it was read");
+  ASSERT_TRUE(in.Open(env, "T.TXT"));
+  WriteFile(dir / "T.TXT", "AB\r\nCD\r\n");
+  in.ReadRegion(0, 8);
+  EXPECT_EQ(PiecesOf(in, 180), (std::vector<Piece>{{0, "AB\n"}, {4, "CD\n"}}));
+  std::filesystem::resize_file(dir / "T.TXT", 4);
+  in.ReadRegion(0, 8);
+  EXPECT_EQ(PiecesOf(in, 180), (std::vector<Piece>{{0, "AB\n"}}));
+  EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(in.Reason(), "the file shrank while it was read");
+  // A file whose reading fails (this one at offset 0), read either way.
+  for (int way = 0; way < 2; ++way) {
+    FileReader bad;
+    ASSERT_TRUE(bad.Open(env, "/proc/self/mem"));
+    if (way == 0) {
+      EXPECT_FALSE(bad.LineStartBefore(100, &start));
+    } else {
+      bad.ReadRegion(0, 100);
+      EXPECT_TRUE(PiecesOf(bad, 180).empty());
+    }
+    EXPECT_TRUE(bad.Failed());
+    EXPECT_NE(bad.Reason().find("read error"), std::string::npos) << bad.Reason();
   }
 }
 

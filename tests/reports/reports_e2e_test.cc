@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "driver/zep.h"
 #include "support/test_env.h"
@@ -49,6 +52,63 @@ TEST(SampleHostRun, BothReportsAsExpected) {
   EXPECT_EQ(ReadFile(host.dir / "GT/ZEPERR.LOG"),
             ReadFile(kSource + "/tests/reports/expected/ZEPERR.LOG"));
   EXPECT_EQ(ReadFile(host.dir / "GT/ZEP.DAT").size(), 11u * 91u);
+}
+
+// Two runs over the host, the second from the first's table: each run's
+// console, then every file of the drive the runs wrote (by name), but for
+// `inputs`.
+std::vector<std::string> TwoRuns(SampleHost& host, const std::vector<std::string>& inputs) {
+  std::vector<std::string> out;
+  for (int run = 0; run < 2; ++run) {
+    host.env.console.clear();
+    EXPECT_EQ(host.Run(), kExitOk) << host.env.console;
+    out.push_back(host.env.console);
+  }
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(host.dir.path())) {
+    const std::string name = std::filesystem::relative(e.path(), host.dir.path()).string();
+    if (!e.is_regular_file() || name.starts_with("MAILIN")) continue;
+    if (std::find(inputs.begin(), inputs.end(), name) != inputs.end()) continue;
+    files[name] = ReadFile(e.path().string());
+  }
+  for (const auto& [name, bytes] : files) out.push_back(name + ": " + bytes);
+  return out;
+}
+
+TEST(SampleHostRun, ACtrlZIsReadAsIfAbsentInEveryTextFile) {
+  // In GT.CNF, the routing file and its include file, the echo list and
+  // the bagger log alike: at the end (the mark DOS programs write), at the
+  // end with more after it, in the middle with lines after it, at the start
+  // of a line, inside a line. The runs go as over the files without it.
+  const std::vector<std::string> inputs = {"GT/GT.CNF", "GT/ROUTING.BBS", "GT/MORE.RTE",
+                                           "GT/ECHOLIST.BBS", "GT/GBAG.LOG"};
+  SampleHost plain;
+  const std::vector<std::string> want = TwoRuns(plain, inputs);
+  // The middle line of a text: where it starts and where its line end is.
+  const auto middle = [](const std::string& text) {
+    const std::size_t start = text.find('\n', text.size() / 2) + 1;
+    return std::pair{start, text.find('\r', start)};
+  };
+  const struct {
+    const char* name;
+    std::function<std::string(std::string)> put;
+  } places[] = {
+      {"at the end", [](std::string t) { return t + "\x1a"; }},
+      {"at the end with more", [](std::string t) { return t + "\x1a\x1a\x1a"; }},
+      {"in the middle, lines after it",
+       [&](std::string t) { return t.insert(middle(t).second, "\x1a"); }},
+      {"at the start of a line", [&](std::string t) { return t.insert(middle(t).first, "\x1a"); }},
+      {"inside a line", [&](std::string t) { return t.insert(middle(t).first + 2, "\x1a\x1a"); }},
+  };
+  for (const auto& place : places) {
+    SampleHost host;
+    for (const std::string& name : inputs) {
+      const std::string text = ReadFile(host.dir / name);
+      ASSERT_NE(text.find("\r\n", text.size() / 2), std::string::npos) << name;
+      WriteFile(host.dir / name, place.put(text));
+    }
+    EXPECT_EQ(TwoRuns(host, inputs), want) << place.name;
+  }
 }
 
 TEST(SampleHostRun, ReportInAMissingDirectoryLeavesTheRestWritten) {
