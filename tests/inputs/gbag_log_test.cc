@@ -858,18 +858,23 @@ TEST(GetGbaginfoReading, ALogThatShrankOrWasReplaced) {
   }
 }
 
+// 28 days of May, each an "UNPACK:" and `packets` packets for E12/345.
+Strings DaysOfMay(int packets) {
+  Strings log;
+  for (int day = 1; day <= 28; ++day) {
+    char date[8];
+    FormatText(date, "%2d-%02d", 5, day);
+    log.push_back(std::string(date) + " 01:00 UNPACK:");
+    for (int k = 0; k < packets; ++k) log.push_back(std::string(date) + " 01:01 E0501345.A12");
+  }
+  return log;
+}
+
 TEST(GetGbaginfoReading, LinesAddedWhileTheLogIsReadWaitForTheNextRun) {
   for (const bool fresh : {true, false}) {
     Host h;
     h.Add({"E12/345", 0, "None"});
-    Strings log;
-    for (int day = 1; day <= 28; ++day) {
-      char date[8];
-      FormatText(date, "%2d-%02d", 5, day);
-      log.push_back(std::string(date) + " 01:00 UNPACK:");
-      for (int k = 0; k < 200; ++k) log.push_back(std::string(date) + " 01:01 E0501345.A12");
-    }
-    h.Log(log);
+    h.Log(DaysOfMay(200));
     if (!fresh) h.Stamp("05-01", "01:00", "1994");
     // At the first day close, a later day is added to the log.
     bool added = false;
@@ -894,13 +899,7 @@ TEST(GetGbaginfoReading, LinesAddedWhileTheLogIsReadWaitForTheNextRun) {
 TEST(GetGbaginfoReading, ReadErrorsAreSaid) {
   // The log cut short once it was opened: before the backward reading
   // nothing is counted; in the forward reading the lines read stay counted.
-  Strings log;
-  for (int day = 1; day <= 28; ++day) {
-    char date[8];
-    FormatText(date, "%2d-%02d", 5, day);
-    log.push_back(std::string(date) + " 01:00 UNPACK:");
-    for (int k = 0; k < 300; ++k) log.push_back(std::string(date) + " 01:01 E0501345.A12");
-  }
+  const Strings log = DaysOfMay(300);
   for (const bool fresh : {false, true}) {
     Host h;
     h.Add({"E12/345", 3, "0430"});
