@@ -273,6 +273,30 @@ int ReadLog(RunState& rs, Env& env, FileReader& in, const char* path) {
   return in.ZeroLines() - zero_before;
 }
 
+// A stamp later than the run's own day, by (year, date), cannot have come
+// from a log read by this clock: it comes from a table whose stamp year
+// held the run year rather than the stamp date's, or from a run whose clock
+// was ahead. Left so, it would make every line earlier than it for up to a
+// year. Its year becomes the latest that puts it at or before the run's day
+// (the run's year, or the year before when its month-day is later than the
+// run's), written into the stamp so that it is saved with the table, and
+// said. Any other stamp, a fresh one among them, stays exactly as it is.
+void BringStampToToday(RunState& rs, Env& env) {
+  EchoTable& table = rs.table;
+  if (table.FreshStamp()) return;
+  const RunDay run = RunDayOf(rs);
+  const int stamp_year = ParseNumber(table.StampYear(), run.year);
+  const std::uint64_t stamp_date = Cut(table.StampDate());
+  if (stamp_year < run.year || (stamp_year == run.year && stamp_date <= run.md)) return;
+  char year[8];
+  FormatText(year, "%d", stamp_date > run.md ? run.year - 1 : run.year);
+  env.Say(
+      "\r\nWARNING! The last-run stamp (%s %s, year %s) is later than the date of this run; its "
+      "year is now %s.",
+      table.StampDate(), table.StampTime(), table.StampYear(), year);
+  table.SetStampYear(year);
+}
+
 // Says that a day is closed: "EchoDayAdd..." with the stamp time and date
 // (written out here, not formatted: a long log closes tens of thousands of
 // days).
@@ -300,6 +324,7 @@ void GetGbaginfo(RunState& rs, Env& env) {
   const bool opened = in.Open(env, path);
   env.Say("\r\nReading %s...", path);
   env.Flush();  // shown while a long log is read
+  BringStampToToday(rs, env);
   if (!opened) {
     SayUnread(rs, env, path, in.Reason());
     return;

@@ -40,13 +40,15 @@ constexpr std::uint64_t kGbagBlockMax = 1 << 20;
 // (EchoDayAdd) at every later date and recording every packet of an
 // "UNPACK:" stretch (GbaglogData); moves the stamp. The log is read up to
 // where it ended when it was opened: lines added while it is read wait for
-// the next run. With a fresh stamp it is read once from its start; else it
-// is first read backwards from its end, the years of its dated lines
-// assigned on the way, back to a dated line earlier than the stamp, and then
-// forward from there, so a run reads little more than what is new. A log
-// that cannot be opened, or read backwards, is said on the console and
-// changes nothing; a read error later ends the reading there (as if the log
-// ended), and is said too.
+// the next run. A stamp later than the run's own day (from a table that held
+// another year, or a clock that was ahead) first gets the latest year that
+// puts it at or before that day; the phase says so. With a fresh stamp the
+// log is read once from its start; else it is first read backwards from its
+// end, the years of its dated lines assigned on the way, back to a dated
+// line earlier than the stamp, and then forward from there, so a run reads
+// little more than what is new. A log that cannot be opened, or read
+// backwards, is said on the console and changes nothing more; a read error
+// later ends the reading there (as if the log ended), and is said too.
 void GetGbaginfo(RunState& rs, Env& env);
 
 // Splits a line into its date `a`, time `b` and word `c` (the first three

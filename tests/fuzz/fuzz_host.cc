@@ -65,7 +65,14 @@ std::vector<std::string> SplitParts(const uint8_t* data, std::size_t size, std::
 
 std::string Confine(std::string_view text) {
   std::string out(text);
-  for (std::size_t at; (at = out.find("..")) != std::string::npos;) out[at + 1] = '_';
+  // A text reader passes over a Ctrl-Z as if it were not there: ".", Ctrl-Z
+  // bytes, "." reads as "..".
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    if (out[i] != '.') continue;
+    std::size_t before = i;
+    while (before > 0 && out[before - 1] == '\x1a') --before;
+    if (before > 0 && out[before - 1] == '.') out[i] = '_';
+  }
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (out[i] != '/' && out[i] != '\\') continue;
     char before = i == 0 ? ' ' : out[i - 1];

@@ -58,7 +58,8 @@ class FuzzHost {
 std::vector<std::string> SplitParts(const uint8_t* data, std::size_t size, std::size_t max);
 
 // Path texts made safe to hand to a run, so that no file outside the
-// temporary host is ever read or written: every ".." becomes "._" and a
+// temporary host is ever read or written: every ".." becomes "._" (Ctrl-Z
+// bytes between the dots, which a reader passes over, count as absent) and a
 // separator that would begin a path (after the start, white space, "$", "="
 // or a zero byte) becomes "_". For routing files and option words.
 std::string Confine(std::string_view text);

@@ -1,5 +1,6 @@
 // The GT.CNF lookups on any bytes as GT.CNF, checked against a model of the
-// rule: the file as DOS text (CR LF is LF, a Ctrl-Z ends it) cut into lines
+// rule: the file as DOS text (a Ctrl-Z as if it were not there, CR LF is LF)
+// cut into lines
 // and every line into pieces of at most 79 characters; the first piece that
 // begins with the key, letter case ignored, gives its first word without the
 // key, in upper case. SetFiles then names the two reports by it, and "/B:"
@@ -21,10 +22,12 @@ bool Blank(char c) {
 
 // The value of `key` by the rule above, or nothing when no piece has it.
 std::optional<std::string> Lookup(std::string_view file, const char* key) {
+  std::string seen(file);
+  std::erase(seen, '\x1a');
   std::string text;
-  for (std::size_t i = 0; i < file.size() && file[i] != '\x1a'; ++i) {
-    if (file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n') continue;
-    text += file[i];
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (seen[i] == '\r' && i + 1 < seen.size() && seen[i + 1] == '\n') continue;
+    text += seen[i];
   }
   std::size_t at = 0;
   while (at < text.size()) {

@@ -561,8 +561,8 @@ class PlainReading {
       if (std::strlen(a) < 3 || a[2] != '-') continue;
       lines.push_back({offset, std::string(a).substr(0, 7), std::string(b).substr(0, 7), c});
     }
-    char md[8];
     FormatText(md, "%02d-%02d", month, day);
+    run_year = year;
     int y = year;
     for (std::size_t i = lines.size(); i-- > 0;) {
       if (i + 1 == lines.size()) {
@@ -579,6 +579,11 @@ class PlainReading {
     EchoTable& t = rs.table;
     bool fresh = t.FreshStamp();
     int stamp_year = std::atoi(t.StampYear());
+    const bool later_date = KeyCompare(t.StampDate(), md) > 0;
+    if (!fresh && (stamp_year > run_year || (stamp_year == run_year && later_date))) {
+      stamp_year = later_date ? run_year - 1 : run_year;
+      t.SetStampYear(std::to_string(stamp_year).c_str());
+    }
     bool moved = false;
     bool check = false;
     for (const Line& l : lines) {
@@ -606,6 +611,8 @@ class PlainReading {
   }
 
   std::vector<Line> lines;
+  int run_year = 0;
+  char md[8] = {};  // the run's month and day
 };
 
 // A random log of about `bytes` bytes: days of 30 dates a year (so the
@@ -851,18 +858,23 @@ TEST(GetGbaginfoReading, ALogThatShrankOrWasReplaced) {
   }
 }
 
+// 28 days of May, each an "UNPACK:" and `packets` packets for E12/345.
+Strings DaysOfMay(int packets) {
+  Strings log;
+  for (int day = 1; day <= 28; ++day) {
+    char date[8];
+    FormatText(date, "%2d-%02d", 5, day);
+    log.push_back(std::string(date) + " 01:00 UNPACK:");
+    for (int k = 0; k < packets; ++k) log.push_back(std::string(date) + " 01:01 E0501345.A12");
+  }
+  return log;
+}
+
 TEST(GetGbaginfoReading, LinesAddedWhileTheLogIsReadWaitForTheNextRun) {
   for (const bool fresh : {true, false}) {
     Host h;
     h.Add({"E12/345", 0, "None"});
-    Strings log;
-    for (int day = 1; day <= 28; ++day) {
-      char date[8];
-      FormatText(date, "%2d-%02d", 5, day);
-      log.push_back(std::string(date) + " 01:00 UNPACK:");
-      for (int k = 0; k < 200; ++k) log.push_back(std::string(date) + " 01:01 E0501345.A12");
-    }
-    h.Log(log);
+    h.Log(DaysOfMay(200));
     if (!fresh) h.Stamp("05-01", "01:00", "1994");
     // At the first day close, a later day is added to the log.
     bool added = false;
@@ -887,13 +899,7 @@ TEST(GetGbaginfoReading, LinesAddedWhileTheLogIsReadWaitForTheNextRun) {
 TEST(GetGbaginfoReading, ReadErrorsAreSaid) {
   // The log cut short once it was opened: before the backward reading
   // nothing is counted; in the forward reading the lines read stay counted.
-  Strings log;
-  for (int day = 1; day <= 28; ++day) {
-    char date[8];
-    FormatText(date, "%2d-%02d", 5, day);
-    log.push_back(std::string(date) + " 01:00 UNPACK:");
-    for (int k = 0; k < 300; ++k) log.push_back(std::string(date) + " 01:01 E0501345.A12");
-  }
+  const Strings log = DaysOfMay(300);
   for (const bool fresh : {false, true}) {
     Host h;
     h.Add({"E12/345", 3, "0430"});
@@ -941,6 +947,79 @@ TEST(GetGbaginfoReading, LinesWithZeroBytesAreCountedAmongTheLinesRead) {
   EXPECT_NE(h.env.console.find("\r\nWARNING! 2 lines of C:\\GT\\GBAG.LOG hold zero bytes"),
             std::string::npos)
       << h.env.console;
+}
+
+// ------------------------------------------- a stamp later than the run
+
+// A stamp later than the run's day, by (year, date), takes the latest year
+// that puts it at or before that day, and the log is read as it would be
+// from that stamp; every other stamp is left as it is.
+TEST(GetGbaginfoFutureStamp, TakesTheLatestYearAtOrBeforeTheRunsDay) {
+  // Days from 1994-05-01 to the run's day, 1995-06-15, each with an
+  // "UNPACK:"; E12/001 received on every third.
+  Strings log;
+  int n = 0;
+  for (int year = 1994; year <= 1995; ++year) {
+    for (int month = year == 1994 ? 5 : 1; month <= (year == 1994 ? 12 : 6); ++month) {
+      for (int day = 1; day <= 28; day += 3) {
+        if (year == 1995 && month == 6 && day > 15) break;
+        char date[8];
+        FormatText(date, "%2d-%02d", month, day);
+        log.push_back(std::string(date) + " 01:00 UNPACK:");
+        if (n++ % 3 == 0) log.push_back(std::string(date) + " 01:01 E0101001.A12");
+      }
+    }
+  }
+  log.push_back(" 6-15 01:00 UNPACK:");
+  struct Case {
+    const char* name;
+    const char* date;
+    const char* year;
+    const char* corrected;  // the year it takes, or nullptr: left as it is
+  } cases[] = {
+      {"a year ahead, month-day before the run's", "06-01", "1996", "1995"},
+      {"a year ahead, on the run's month-day", "06-15", "1996", "1995"},
+      {"a year ahead, month-day after the run's", "08-01", "1996", "1994"},
+      {"years ahead", "05-01", "2001", "1995"},
+      {"days ahead in the run's year", "06-20", "1995", "1994"},
+      {"on the run's day", "06-15", "1995", nullptr},
+      {"a day before the run's", "06-14", "1995", nullptr},
+      {"a year back", "07-01", "1994", nullptr},
+      {"fresh", "00-00", "0000", nullptr},
+  };
+  for (const Case& c : cases) {
+    Host from;  // from the stamp as it stands
+    Host want;  // from the stamp as it is to be taken
+    for (Host* h : {&from, &want}) {
+      h->Add({"E12/001", 0, "None"});
+      h->Add({"E40/101", 0, "None"});
+      h->Log(log);
+    }
+    from.Stamp(c.date, "01:00", c.year);
+    want.Stamp(c.date, "01:00", c.corrected != nullptr ? c.corrected : c.year);
+    from.Run(1995, 6, 15);
+    want.Run(1995, 6, 15);
+    EXPECT_EQ(std::memcmp(&from.rs->table, &want.rs->table, sizeof(EchoTable)), 0) << c.name;
+    EXPECT_EQ(from.Closes(), want.Closes()) << c.name;
+    const std::string warning = std::string("\r\nWARNING! The last-run stamp (") + c.date +
+                                " 01:00, year " + c.year +
+                                ") is later than the date of this run; its year is now " +
+                                (c.corrected != nullptr ? c.corrected : "") + ".";
+    EXPECT_EQ(from.env.console.find(warning) != std::string::npos, c.corrected != nullptr)
+        << c.name << from.env.console;
+    EXPECT_EQ(want.env.console.find("WARNING! The last-run stamp"), std::string::npos) << c.name;
+  }
+  // Read from a stamp a year ahead, the days after it close and the
+  // receipts count; left as it was, the stamp would have hidden them all.
+  Host h;
+  h.Add({"E12/001", 5, "None"});
+  h.Log(log);
+  h.Stamp("05-28", "01:00", "1996");  // some days ago, a year ahead
+  h.Run(1995, 6, 15);
+  EXPECT_EQ(h.Closes(), (Strings{"01:00 05-28", "01:00 06-01", "01:00 06-04", "01:00 06-07",
+                                 "01:00 06-10", "01:00 06-13"}));
+  EXPECT_EQ(h.StampText(), "06-15 01:00 1995");
+  EXPECT_STREQ(h.Of("E12/001").EchoDay, "0101");
 }
 
 TEST(EchoDayAdd, RaisesTheUnreceivedClearsTheReceived) {

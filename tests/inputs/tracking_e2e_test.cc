@@ -178,5 +178,37 @@ TEST_F(TrackingRuns, MailWaitingAcrossTheNewYear) {
             (Rows{"01-02 01:00 1995", "E07/002 0  NA ", "E12/345 0 0101", "E40/101 0 0101"}));
 }
 
+// A table an earlier version wrote, in the new year, with an old December
+// line as the stamp and the run year as its year: (1995, 12-30) in January
+// 1995. The run takes it as of 1994, says so, and counts the new days; the
+// run after it goes on as from any table.
+TEST_F(TrackingRuns, AStampLaterThanTheRunIsTakenAsOfTheYearBefore) {
+  Log({"12-29 01:00 UNPACK:", "12-29 01:01 E1229345.A12",
+       "12-30 01:00 UNPACK:", "12-30 01:01 E1230101.A40"});
+  Run(1994, 12, 30);
+  ASSERT_EQ(Table()[0], "12-30 01:00 1994");
+  {
+    std::string bytes = ReadFile(drive / "GT/ZEP.DAT");
+    bytes.replace(10, 5, std::string("1995\0", 5));  // record 0's EchoDay: the stamp year
+    WriteFile(drive / "GT/ZEP.DAT", bytes);
+  }
+  Log({" 1-01 02:00 UNPACK:", " 1-01 02:01 E0101345.A12", " 1-02 02:00 UNPACK:"});
+  Run(1995, 1, 2);
+  EXPECT_NE(console.find("\r\nWARNING! The last-run stamp (12-30 01:00, year 1995) is later than "
+                         "the date of this run; its year is now 1994."),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(Closes(), 2);  // 12-30 closes at 1-01, 1-01 at 1-02
+  EXPECT_EQ(Table(),
+            (Rows{"01-02 02:00 1995", "E07/002 0  NA ", "E12/345 0 0101", "E40/101 1 1230"}));
+
+  Log({" 1-03 02:00 UNPACK:", " 1-03 02:01 E0103101.A40"});
+  Run(1995, 1, 3);
+  EXPECT_EQ(console.find("WARNING! The last-run stamp"), std::string::npos) << console;
+  EXPECT_EQ(Closes(), 1);
+  EXPECT_EQ(Table(),
+            (Rows{"01-03 02:00 1995", "E07/002 0  NA ", "E12/345 1 0101", "E40/101 0 0103"}));
+}
+
 }  // namespace
 }  // namespace zep

@@ -305,7 +305,9 @@ TEST(TextReading, RegionsFromLineStartsGiveThePiecesOfTheWholeReading) {
   for (int round = 0; round < 12; ++round) {
     std::string text = random.Text(round < 4 ? 300000 + random.Next(100000) : random.Next(3000),
                                    round % 2 == 0 ? 50 : 1000000);
-    if (round == 5) text = std::string(150000, 'n');  // never a line end
+    if (round == 5) text = std::string(150000, 'n');           // never a line end
+    if (round == 7) text = std::string(200000, '\n');          // nothing but line ends
+    if (round == 9) text = std::string(150000, 'a') + "\r\n";  // its only line end last
     WriteFile(dir / "T.TXT", text);
     FileReader in;
     ASSERT_TRUE(in.Open(env, "T.TXT"));
