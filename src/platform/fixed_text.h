@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -24,13 +25,41 @@ void SetText(char (&dst)[N], const char* src) {
   dst[n] = '\0';
 }
 
+// Copies the `n` bytes at `src` to `dst` (they may overlap), reading and
+// writing none beyond them. A short text (a token of a log line, say) moves
+// in at most two loads and two stores, without a call.
+inline void MoveBytes(char* dst, const char* src, std::size_t n) {
+  const auto move = [&](auto word) {
+    // Both ends are loaded before either is stored: overlapping is fine.
+    decltype(word) head, tail;
+    std::memcpy(&head, src, sizeof word);
+    std::memcpy(&tail, src + n - sizeof word, sizeof word);
+    std::memcpy(dst, &head, sizeof word);
+    std::memcpy(dst + n - sizeof word, &tail, sizeof word);
+  };
+  if (n >= 8) {
+    if (n <= 16) {
+      move(std::uint64_t{});
+    } else {
+      std::memmove(dst, src, n);
+    }
+  } else if (n >= 4) {
+    move(std::uint32_t{});
+  } else if (n != 0) {
+    const char first = src[0], middle = src[n / 2], last = src[n - 1];
+    dst[0] = first;
+    dst[n / 2] = middle;
+    dst[n - 1] = last;
+  }
+}
+
 // Copies the characters of `text`, cut at the width of `dst` (for a token,
 // whose length is known: no byte is looked at twice).
 template <std::size_t N>
 void SetText(char (&dst)[N], std::string_view text) {
   static_assert(N > 0);
   const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-  for (std::size_t i = 0; i < n; ++i) dst[i] = text[i];  // short: no call
+  MoveBytes(dst, text.data(), n);
   dst[n] = '\0';
 }
 
