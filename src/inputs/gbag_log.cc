@@ -23,6 +23,11 @@ bool IsConsidered(const char* g) {
 // stamp holds (so that the stamp holds what was compared), in the number
 // form of the key comparison (KeyOrder).
 std::uint64_t Cut(const char* text) { return KeyOrder(text) & ~std::uint64_t{0xff}; }
+// The same of a text in a field of 8 bytes or more, read a word at once.
+template <std::size_t N>
+std::uint64_t CutField(const char (&field)[N]) {
+  return FieldKeyOrder(field) & ~std::uint64_t{0xff};
+}
 
 // A dated line taken apart (GetlineBreakdown), with its date and time as
 // the rules compare them.
@@ -40,8 +45,8 @@ bool ReadDatedLine(const char* g, LogLine* line) {
   if (!IsConsidered(g)) return false;
   GetlineBreakdown(g, line->a, line->b, line->c);
   if (line->a[0] == '\0' || line->a[1] == '\0' || line->a[2] != '-') return false;
-  line->date = Cut(line->a);
-  line->time = Cut(line->b);
+  line->date = CutField(line->a);
+  line->time = CutField(line->b);
   return true;
 }
 
@@ -137,7 +142,7 @@ bool FindStart(FileReader& in, const RunDay& run, const EchoTable& table, std::u
   std::uint64_t block = kGbagBlock;
   const char* g;
   std::size_t len;
-  LogLine line;
+  LogLine line{};  // the bytes after each text's end are read too
   for (std::uint64_t high = end;;) {
     std::uint64_t low = 0;
     if (high > block && !in.LineStartBefore(high - block, &low)) return false;
@@ -224,7 +229,7 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, Reading* r) {
   SearchMemo search(rs.table);  // only the stamp changes while the log is read
   const char* g;
   std::size_t len;
-  LogLine line;
+  LogLine line{};  // the bytes after each text's end are read too
   while (in.NextLine(kGbagLine, &g, &len)) {
     if (ReadDatedLine(g, &line)) TakeLine(rs, env, search, r, line);
   }
