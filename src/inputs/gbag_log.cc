@@ -186,11 +186,21 @@ struct Reading {
 };
 
 // The word of an examined line: the unpacking flag set or cleared, or a
-// receipt.
+// receipt. A word can be equal to a keyword by KeyCompare only when its
+// first character is the keyword's, in either case: that character picks
+// the one comparison that can hold.
 void Examine(RunState& rs, SearchMemo& search, Reading* r, const char* c) {
-  if (KeyCompare(c, "UNPACK:") == 0) r->check = true;
-  if (KeyCompare(c, "PACK:") == 0) r->check = false;
-  if (r->check && (c[0] == 'E' || c[0] == 'Q')) GbaglogData(rs, c, &search);
+  switch (UpperAsciiChar(c[0])) {
+    case 'U':
+      if (KeyCompare(c, "UNPACK:") == 0) r->check = true;
+      break;
+    case 'P':
+      if (KeyCompare(c, "PACK:") == 0) r->check = false;
+      break;
+    default:
+      if (r->check && (c[0] == 'E' || c[0] == 'Q')) GbaglogData(rs, c, &search);
+      break;
+  }
 }
 
 // One dated line, against the stamp as it stands before it.
