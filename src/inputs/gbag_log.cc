@@ -351,9 +351,7 @@ void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[8
   // A date or time of exactly 4 characters gets a leading "0".
   const auto normalise = [](char(&out)[80], std::string_view token) {
     if (token.size() == 4) {
-      out[0] = '0';
-      std::memcpy(out + 1, token.data(), 4);
-      out[5] = '\0';
+      SetText(out, '0', token);
     } else {
       SetText(out, token);
     }

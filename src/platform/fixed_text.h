@@ -6,6 +6,7 @@
 // result is always zero-terminated.
 #pragma once
 
+#include <bit>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -53,14 +54,57 @@ inline void MoveBytes(char* dst, const char* src, std::size_t n) {
   }
 }
 
+// The `n` bytes (at most 8) at `src` as one word of this machine (little
+// endian): the first in the lowest byte, zeros above the last. No byte
+// beyond them is read.
+inline std::uint64_t LowBytes(const char* src, std::size_t n) {
+  const auto byte = [src](std::size_t i) {
+    return std::uint64_t{static_cast<unsigned char>(src[i])} << (8 * i);
+  };
+  if (n >= 4) {
+    std::uint32_t head, tail;  // they overlap for fewer than 8: the same bytes
+    std::memcpy(&head, src, sizeof head);
+    std::memcpy(&tail, src + n - 4, sizeof tail);
+    return head | std::uint64_t{tail} << (8 * (n - 4));
+  }
+  return n == 0 ? 0 : byte(0) | byte(n / 2) | byte(n - 1);
+}
+
 // Copies the characters of `text`, cut at the width of `dst` (for a token,
-// whose length is known: no byte is looked at twice).
+// whose length is known: no byte is looked at twice). In a field of 8 bytes
+// or more, a text of fewer than 8 characters is written with zeros up to
+// the field's 8th byte in one store: a reading of the field's first word
+// (FieldKeyOrder) is then served by that store.
 template <std::size_t N>
-void SetText(char (&dst)[N], std::string_view text) {
+inline void SetText(char (&dst)[N], std::string_view text) {
   static_assert(N > 0);
   const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+  if constexpr (N >= 8 && std::endian::native == std::endian::little) {
+    if (n < 8) {
+      const std::uint64_t word = LowBytes(text.data(), n);
+      std::memcpy(dst, &word, sizeof word);
+      return;
+    }
+  }
   MoveBytes(dst, text.data(), n);
   dst[n] = '\0';
+}
+
+// The same with the character `first` before the characters of `text`.
+template <std::size_t N>
+inline void SetText(char (&dst)[N], char first, std::string_view text) {
+  static_assert(N > 1);
+  const std::size_t n = text.size() < N - 2 ? text.size() : N - 2;
+  if constexpr (N >= 8 && std::endian::native == std::endian::little) {
+    if (n < 7) {
+      const std::uint64_t word = static_cast<unsigned char>(first) | LowBytes(text.data(), n) << 8;
+      std::memcpy(dst, &word, sizeof word);
+      return;
+    }
+  }
+  dst[0] = first;
+  MoveBytes(dst + 1, text.data(), n);
+  dst[n + 1] = '\0';
 }
 
 // Copies at most `count` characters of `src` (fewer if it ends first).

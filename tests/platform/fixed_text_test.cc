@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -25,16 +26,37 @@ TEST(MoveBytes, EveryLengthAndOverlapMovesAsMemmoveAndTouchesNothingElse) {
 }
 
 TEST(SetText, AViewIsCopiedWholeOrCutAtTheWidth) {
+  // Every length into fields narrower and wider than a word, with and
+  // without a first character: the text, its terminator, and nothing
+  // written past the first word or past the text's end, whichever is later.
+  const std::string source = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const auto check = [&](auto& field, bool with_first, std::size_t n) {
+    constexpr std::size_t width = sizeof field;
+    std::memset(field, '#', width);
+    const std::string_view text(source.data(), n);
+    std::string want = with_first ? "*" + std::string(text) : std::string(text);
+    if (want.size() > width - 1) want.resize(width - 1);
+    if (with_first) {
+      SetText(field, '*', text);
+    } else {
+      SetText(field, text);
+    }
+    const std::string got(field, width);
+    ASSERT_EQ(got.substr(0, want.size() + 1), want + '\0') << width << " " << n;
+    const std::size_t untouched = std::max(want.size() + 1, width >= 8 ? std::size_t{8} : 0);
+    for (std::size_t i = untouched; i < width; ++i) ASSERT_EQ(field[i], '#') << width << " " << n;
+  };
+  for (std::size_t n = 0; n <= 30; ++n) {
+    for (bool with_first : {false, true}) {
+      char narrow[6], word[8], wide[20];
+      check(narrow, with_first, n);
+      check(word, with_first, n);
+      check(wide, with_first, n);
+    }
+  }
   char field[8];
-  std::memset(field, 'x', sizeof field);
-  SetText(field, std::string_view("E12/345 extra", 7));
-  EXPECT_EQ(std::string(field, 8), std::string("E12/345\0", 8));
-  SetText(field, std::string_view("123456789"));
-  EXPECT_STREQ(field, "1234567");
   SetText(field, std::string_view("ab\0cd", 5));  // a zero byte is copied as it stands
   EXPECT_EQ(std::string(field, 6), std::string("ab\0cd\0", 6));
-  SetText(field, std::string_view());
-  EXPECT_STREQ(field, "");
 }
 
 }  // namespace
