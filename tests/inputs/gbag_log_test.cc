@@ -834,9 +834,10 @@ TEST(GetGbaginfoReading, TheStampDayMayBeginBlocksBeforeTheLastBlock) {
   Host h;
   AddEchos(h);
   Strings log;
-  while (log.size() * 20 < 3 * kGbagBlock) log.push_back(" 5-01 01:00 PACK:");
+  const std::string first_day = " 5-01 01:00 PACK:", stamp_day = " 5-02 01:03 PACK:";
+  while (log.size() * 20 < 3 * kGbagBlock) log.push_back(first_day);
   log.insert(log.end(), {" 5-02 01:00 UNPACK:", " 5-02 01:01 E0502001.A11", " 5-02 01:02 PACK:"});
-  while (log.size() * 20 < 6 * kGbagBlock) log.push_back(" 5-02 01:03 PACK:");
+  while (log.size() * 20 < 6 * kGbagBlock) log.push_back(stamp_day);
   log.push_back(" 5-03 01:00 PACK:");
   h.Log(log);
   const PlainReading plain(h.env, h.dir / "GT/GBAG.LOG", 1994, 6, 15);
