@@ -35,6 +35,7 @@ struct LogLine {
   char a[80];
   char b[80];
   char c[80];
+  std::size_t word;  // the length of c
   std::uint64_t date;
   std::uint64_t time;
 };
@@ -43,7 +44,7 @@ struct LogLine {
 // considered, or its date has no "-" at index 2).
 bool ReadDatedLine(const char* g, LogLine* line) {
   if (!IsConsidered(g)) return false;
-  GetlineBreakdown(g, line->a, line->b, line->c);
+  line->word = GetlineBreakdown(g, line->a, line->b, line->c);
   if (line->a[0] == '\0' || line->a[1] == '\0' || line->a[2] != '-') return false;
   line->date = CutField(line->a);
   line->time = CutField(line->b);
@@ -189,7 +190,7 @@ struct Reading {
 // receipt. A word can be equal to a keyword by KeyCompare only when its
 // first character is the keyword's, in either case: that character picks
 // the one comparison that can hold.
-void Examine(RunState& rs, SearchMemo& search, Reading* r, const char* c) {
+void Examine(RunState& rs, SearchMemo& search, Reading* r, const char* c, std::size_t len) {
   switch (UpperAsciiChar(c[0])) {
     case 'U':
       if (KeyCompare(c, "UNPACK:") == 0) r->check = true;
@@ -198,7 +199,7 @@ void Examine(RunState& rs, SearchMemo& search, Reading* r, const char* c) {
       if (KeyCompare(c, "PACK:") == 0) r->check = false;
       break;
     default:
-      if (r->check && (c[0] == 'E' || c[0] == 'Q')) GbaglogData(rs, c, &search);
+      if (r->check && (c[0] == 'E' || c[0] == 'Q')) GbaglogData(rs, {c, len}, &search);
       break;
   }
 }
@@ -227,7 +228,7 @@ void TakeLine(RunState& rs, Env& env, SearchMemo& search, Reading* r, const LogL
       r->fresh = false;
       r->moved = true;
     }
-    if (examined) Examine(rs, search, r, line.c);
+    if (examined) Examine(rs, search, r, line.c, line.word);
   }
   // A later day has become the stamp day.
   r->order = order > 0 ? 0 : order;
@@ -347,7 +348,7 @@ void GetGbaginfo(RunState& rs, Env& env) {
   SayHostZeroLines(rs, env, ReadLog(rs, env, in, path), path, "WARNING");
 }
 
-void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]) {
+std::size_t GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]) {
   // A date or time of exactly 4 characters gets a leading "0".
   const auto normalise = [](char(&out)[80], std::string_view token) {
     if (token.size() == 4) {
@@ -363,13 +364,15 @@ void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[8
     b[0] = '0';
     b[1] = '0';
   }
-  SetText(c, NextToken(&p));
+  const std::string_view word = NextToken(&p);
+  SetText(c, word);
+  return word.size() < sizeof c ? word.size() : sizeof c - 1;
 }
 
-void GbaglogData(RunState& rs, const char* c, SearchMemo* search) {
+void GbaglogData(RunState& rs, std::string_view c, SearchMemo* search) {
   char key[8];
   char day[5];
-  if (!ReadPacketName(c, key, day)) return;
+  if (!ReadPacketName(c.data(), c.size(), key, day)) return;
   int pos = 0;
   int found = 0;
   if (search != nullptr) {

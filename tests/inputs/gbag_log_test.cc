@@ -111,15 +111,17 @@ TEST(GetlineBreakdown, NormalisesDateAndTime) {
   };
   for (const Case& c : cases) {
     char a[80], b[80], w[80];
-    GetlineBreakdown(c.line, a, b, w);
+    const std::size_t word = GetlineBreakdown(c.line, a, b, w);
     EXPECT_STREQ(a, c.a) << c.line;
     EXPECT_STREQ(b, c.b) << c.line;
     EXPECT_STREQ(w, c.c) << c.line;
+    EXPECT_EQ(word, std::strlen(c.c)) << c.line;
   }
-  // A token longer than its buffer is cut at its width.
+  // A token longer than its buffer is cut at its width (and so is the
+  // length of the word).
   std::string line = "12-01 01:00 " + std::string(120, 'W');
   char a[80], b[80], w[80];
-  GetlineBreakdown(line.c_str(), a, b, w);
+  EXPECT_EQ(GetlineBreakdown(line.c_str(), a, b, w), 79u);
   EXPECT_EQ(std::string(w), std::string(79, 'W'));
 }
 
