@@ -46,7 +46,12 @@ bool IsStampTime(const std::string& s) {
 
 bool IsStampYear(const std::string& s) { return s.size() == 4 && Digits(s, 0, 4); }
 
-std::string Quoted(const std::string& s) { return "\"" + EscapeText(s) + "\""; }
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  out += EscapeText(s);
+  out += '"';
+  return out;
+}
 
 void CheckTexts(const Data& d, std::size_t index, std::vector<std::string>* faults) {
   struct Text {

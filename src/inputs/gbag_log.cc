@@ -23,6 +23,11 @@ bool IsConsidered(const char* g) {
 // stamp holds (so that the stamp holds what was compared), in the number
 // form of the key comparison (KeyOrder).
 std::uint64_t Cut(const char* text) { return KeyOrder(text) & ~std::uint64_t{0xff}; }
+// The same of a text in a field of 8 bytes or more, read a word at once.
+template <std::size_t N>
+std::uint64_t CutField(const char (&field)[N]) {
+  return FieldKeyOrder(field) & ~std::uint64_t{0xff};
+}
 
 // A dated line taken apart (GetlineBreakdown), with its date and time as
 // the rules compare them.
@@ -30,6 +35,7 @@ struct LogLine {
   char a[80];
   char b[80];
   char c[80];
+  std::size_t word;  // the length of c
   std::uint64_t date;
   std::uint64_t time;
 };
@@ -38,10 +44,10 @@ struct LogLine {
 // considered, or its date has no "-" at index 2).
 bool ReadDatedLine(const char* g, LogLine* line) {
   if (!IsConsidered(g)) return false;
-  GetlineBreakdown(g, line->a, line->b, line->c);
+  line->word = GetlineBreakdown(g, line->a, line->b, line->c);
   if (line->a[0] == '\0' || line->a[1] == '\0' || line->a[2] != '-') return false;
-  line->date = Cut(line->a);
-  line->time = Cut(line->b);
+  line->date = CutField(line->a);
+  line->time = CutField(line->b);
   return true;
 }
 
@@ -137,7 +143,7 @@ bool FindStart(FileReader& in, const RunDay& run, const EchoTable& table, std::u
   std::uint64_t block = kGbagBlock;
   const char* g;
   std::size_t len;
-  LogLine line;
+  LogLine line{};  // the bytes after each text's end are read too
   for (std::uint64_t high = end;;) {
     std::uint64_t low = 0;
     if (high > block && !in.LineStartBefore(high - block, &low)) return false;
@@ -181,11 +187,21 @@ struct Reading {
 };
 
 // The word of an examined line: the unpacking flag set or cleared, or a
-// receipt.
-void Examine(RunState& rs, SearchMemo& search, Reading* r, const char* c) {
-  if (KeyCompare(c, "UNPACK:") == 0) r->check = true;
-  if (KeyCompare(c, "PACK:") == 0) r->check = false;
-  if (r->check && (c[0] == 'E' || c[0] == 'Q')) GbaglogData(rs, c, &search);
+// receipt. A word can be equal to a keyword by KeyCompare only when its
+// first character is the keyword's, in either case: that character picks
+// the one comparison that can hold.
+void Examine(RunState& rs, SearchMemo& search, Reading* r, const char* c, std::size_t len) {
+  switch (UpperAsciiChar(c[0])) {
+    case 'U':
+      if (KeyCompare(c, "UNPACK:") == 0) r->check = true;
+      break;
+    case 'P':
+      if (KeyCompare(c, "PACK:") == 0) r->check = false;
+      break;
+    default:
+      if (r->check && (c[0] == 'E' || c[0] == 'Q')) GbaglogData(rs, {c, len}, &search);
+      break;
+  }
 }
 
 // One dated line, against the stamp as it stands before it.
@@ -212,7 +228,7 @@ void TakeLine(RunState& rs, Env& env, SearchMemo& search, Reading* r, const LogL
       r->fresh = false;
       r->moved = true;
     }
-    if (examined) Examine(rs, search, r, line.c);
+    if (examined) Examine(rs, search, r, line.c, line.word);
   }
   // A later day has become the stamp day.
   r->order = order > 0 ? 0 : order;
@@ -224,7 +240,7 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, Reading* r) {
   SearchMemo search(rs.table);  // only the stamp changes while the log is read
   const char* g;
   std::size_t len;
-  LogLine line;
+  LogLine line{};  // the bytes after each text's end are read too
   while (in.NextLine(kGbagLine, &g, &len)) {
     if (ReadDatedLine(g, &line)) TakeLine(rs, env, search, r, line);
   }
@@ -332,13 +348,11 @@ void GetGbaginfo(RunState& rs, Env& env) {
   SayHostZeroLines(rs, env, ReadLog(rs, env, in, path), path, "WARNING");
 }
 
-void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]) {
+std::size_t GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]) {
   // A date or time of exactly 4 characters gets a leading "0".
   const auto normalise = [](char(&out)[80], std::string_view token) {
     if (token.size() == 4) {
-      out[0] = '0';
-      std::memcpy(out + 1, token.data(), 4);
-      out[5] = '\0';
+      SetText(out, '0', token);
     } else {
       SetText(out, token);
     }
@@ -350,13 +364,15 @@ void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[8
     b[0] = '0';
     b[1] = '0';
   }
-  SetText(c, NextToken(&p));
+  const std::string_view word = NextToken(&p);
+  SetText(c, word);
+  return word.size() < sizeof c ? word.size() : sizeof c - 1;
 }
 
-void GbaglogData(RunState& rs, const char* c, SearchMemo* search) {
+void GbaglogData(RunState& rs, std::string_view c, SearchMemo* search) {
   char key[8];
   char day[5];
-  if (!ReadPacketName(c, key, day)) return;
+  if (!ReadPacketName(c.data(), c.size(), key, day)) return;
   int pos = 0;
   int found = 0;
   if (search != nullptr) {

@@ -19,7 +19,9 @@
 // time), so the stamp day is read again at every run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "driver/run_state.h"
 #include "echotable/echo_table.h"
@@ -54,14 +56,14 @@ void GetGbaginfo(RunState& rs, Env& env);
 // Splits a line into its date `a`, time `b` and word `c` (the first three
 // tokens, each at most 79 characters; a missing one is empty). A date or
 // time of exactly 4 characters gets a leading "0"; a time that begins with
-// "24" has those two characters replaced by "00".
-void GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]);
+// "24" has those two characters replaced by "00". Returns the length of `c`.
+std::size_t GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]);
 
 // Records a receipt of the packet named `c`: for an echo the table holds,
 // the first packet since the last day close sets ConRec 1, EchoDay to the
 // receipt day and NoDays 0; a further one sets RecDup 1. Other names change
 // nothing. The echo is found by bSearch, through `search` when it is given.
-void GbaglogData(RunState& rs, const char* c, SearchMemo* search = nullptr);
+void GbaglogData(RunState& rs, std::string_view c, SearchMemo* search = nullptr);
 
 // Closes the current day: says "EchoDayAdd..." with the stamp time and date,
 // raises NoDays of every echo not received (ConRec 0) and clears it for every

@@ -57,10 +57,13 @@ inline std::uint64_t KeyOrder(const char* text) {
   return order;
 }
 
-// KeyOrder of a text in an 8-byte field (the bytes after its end may hold
-// anything), on one word at once: the search of the echo table compares an
-// ID so at every probe.
-inline std::uint64_t FieldKeyOrder(const char (&field)[8]) {
+// KeyOrder of a text in a field of 8 bytes or more (the bytes after its end
+// may hold anything), on one word at once: the search of the echo table
+// compares an ID so at every probe, and the bagger log the date and time of
+// every line.
+template <std::size_t N>
+std::uint64_t FieldKeyOrder(const char (&field)[N]) {
+  static_assert(N >= 8);
   if constexpr (std::endian::native != std::endian::little) {
     return KeyOrder(field);
   } else {

@@ -89,8 +89,8 @@ bool DirSearch::First(Env& env, const char* pattern, char (&name)[13]) {
   if (sep == nullptr) {
     // "X:PATTERN" or "PATTERN"
     if (pattern[0] != '\0' && pattern[1] == ':') {
-      dir_part.assign(pattern, 2);
-      dir_part += "\\";
+      const char drive[] = {pattern[0], ':', '\\', '\0'};
+      dir_part = drive;
       pat = pattern + 2;
     } else {
       dir_part = ".";

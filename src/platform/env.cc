@@ -105,7 +105,7 @@ bool Env::MapPath(const char* path, std::string* out) {
     struct stat st;
     if (match && lstat(result.c_str(), &st) != 0) matching = false;
   }
-  if (result.empty()) result = "/";
+  if (result.empty()) result.assign(1, '/');
   *out = result;
   return true;
 }

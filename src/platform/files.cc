@@ -441,15 +441,14 @@ bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
   RestoreTerminated();
   if (fd_ < 0 || size <= 0 || failed_) return false;
   const std::size_t limit = static_cast<std::size_t>(size) - 1;
-  std::size_t n = 0;
-  std::size_t consumed = 0;  // bytes of the file the piece takes up, once known
   if (len_ - pos_ > limit + 1) {
     // The common case, found in one scan: a piece that ends at a line end
     // (LF, or CR LF) or fills the room, with the byte after it at hand.
-    // Anything else (a zero byte, a lone CR, a Ctrl-Z) is left to the
-    // general loop below.
+    // Anything else (a zero byte, a lone CR, a Ctrl-Z) is left to
+    // NextPiece.
     char* piece = buf_ + pos_;
-    n = FindSpecial(piece, limit);
+    std::size_t n = FindSpecial(piece, limit);
+    std::size_t consumed = 0;  // bytes of the file the piece takes up
     if (n == limit) {
       consumed = n;
     } else if (piece[n] == '\n') {
@@ -457,13 +456,32 @@ bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
     } else if (piece[n] == '\r' && piece[n + 1] == '\n') {
       piece[n] = '\n';
       consumed = ++n + 1;
-    } else {
-      n = 0;
+    }
+    if (consumed != 0) {
+      Give(piece, n, consumed, text, len);
+      return true;  // n > 0: a piece of no byte is left to NextPiece
     }
   }
-  if (consumed == 0 && pos_ >= len_ && !Fill()) return false;
+  return NextPiece(limit, text, len);
+}
+
+void FileReader::Give(char* piece, std::size_t n, std::size_t consumed, const char** text,
+                      std::size_t* len) {
+  pos_ += consumed;
+  // Within the buffer's slack even after its last byte.
+  terminated_ = piece + n;
+  under_terminator_ = *terminated_;
+  *terminated_ = '\0';
+  *text = piece;
+  *len = n;
+}
+
+bool FileReader::NextPiece(std::size_t limit, const char** text, std::size_t* len) {
+  if (pos_ >= len_ && !Fill()) return false;
   // The piece is the n bytes at pos_; they stay in the buffer, since Fill
   // keeps what has not been consumed.
+  std::size_t n = 0;
+  std::size_t consumed = 0;  // bytes of the file the piece takes up, once known
   bool has_zero = false;
   while (consumed == 0 && n < limit) {
     if (pos_ + n >= len_ && !Fill()) break;  // the end of the text
@@ -497,16 +515,9 @@ bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
   }
   if (failed_) return false;
   if (consumed == 0) consumed = n;
-  char* piece = buf_ + pos_;
-  pos_ += consumed;
   if (has_zero) ++zero_lines_;
-  // Within the buffer's slack even after its last byte.
-  terminated_ = piece + n;
-  under_terminator_ = *terminated_;
-  *terminated_ = '\0';
-  *text = piece;
-  *len = n;
-  return n > 0 || size == 1;
+  Give(buf_ + pos_, n, consumed, text, len);
+  return n > 0 || limit == 0;
 }
 
 std::size_t FileReader::Read(void* dst, std::size_t n) {

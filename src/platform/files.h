@@ -109,6 +109,12 @@ class FileReader {
   // Passes over the Ctrl-Z bytes that begin at buf_[at], after the part of
   // the piece read so far (the bytes from pos_ to at).
   void PassOverCtrlZ(std::size_t at);
+  // NextLine beyond its common case, for pieces of at most `limit`
+  // characters (size - 1).
+  bool NextPiece(std::size_t limit, const char** text, std::size_t* len);
+  // Gives the `n` bytes at `piece` as NextLine's piece, which takes up
+  // `consumed` bytes of the file, and terminates it.
+  void Give(char* piece, std::size_t n, std::size_t consumed, const char** text, std::size_t* len);
   // Puts back the byte that the last NextLine's terminator covers.
   void RestoreTerminated() {
     if (terminated_ != nullptr) *terminated_ = under_terminator_;

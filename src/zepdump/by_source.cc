@@ -68,7 +68,8 @@ std::string DownList(const std::vector<SourceSummary>& sources,
   std::string out;
   for (const SourceSummary& s : sources) {
     if (!s.looks_down) continue;
-    out += (out.empty() ? "" : sep) + show(s.source);
+    if (!out.empty()) out += sep;
+    out += show(s.source);
   }
   return out;
 }
@@ -87,7 +88,8 @@ std::string TextForm(const std::vector<SourceSummary>& sources, const DumpTable&
                      any ? std::to_string(s.shortest) : "-", any ? std::to_string(s.longest) : "-",
                      s.latest_day.empty() ? "None" : EscapeText(s.latest_day), LinkWord(s)});
   }
-  out += "\n" + AlignColumns(lines, {false, true, true, true, true, false, false});
+  out += '\n';
+  out += AlignColumns(lines, {false, true, true, true, true, false, false});
   const std::string down = DownList(sources, EscapeText, ", ");
   out += "\nLinks that look down: " + (down.empty() ? std::string("none") : down) + "\n";
   return out;

@@ -114,7 +114,11 @@ std::string TextDiff(const TableDiff& diff, const DiffSide& before, const DiffSi
   for (std::size_t g = 0; g < kChangeGroups; ++g) {
     const std::vector<EchoChange>& changes = diff.groups[g];
     if (changes.empty()) continue;
-    out += "\n" + std::string(kGroups[g].heading) + ": " + std::to_string(changes.size()) + "\n";
+    out += '\n';
+    out += kGroups[g].heading;
+    out += ": ";
+    out += std::to_string(changes.size());
+    out += '\n';
     if (static_cast<ChangeGroup>(g) == ChangeGroup::kQuiet) {
       for (const SourceSummary& link : diff.quiet_links) {
         out += "  Link " + EscapeText(link.source) +
@@ -172,12 +176,19 @@ std::string CsvDiff(const TableDiff& diff, const DiffSide& before, const DiffSid
       const Shown b = c.before != nullptr ? Show(*c.before) : Shown{};
       const Shown a = c.after != nullptr ? Show(*c.after) : Shown{};
       out += "," + b.days + "," + a.days;
-      out += "," + (c.before != nullptr ? QuoteCsv(b.last) : "") + "," +
-             (c.after != nullptr ? QuoteCsv(a.last) : "");
-      out += "," + (c.before != nullptr ? QuoteCsv(b.source) : "") + "," +
-             (c.after != nullptr ? QuoteCsv(a.source) : "");
+      // A field before and after, each empty on the side without the echo.
+      const auto sides = [&](const std::string& before, const std::string& after) {
+        out += ',';
+        if (c.before != nullptr) out += QuoteCsv(before);
+        out += ',';
+        if (c.after != nullptr) out += QuoteCsv(after);
+      };
+      sides(b.last, a.last);
+      sides(b.source, a.source);
       out += "," + b.sponsored + "," + a.sponsored;
-      out += "," + QuoteCsv(FieldText(Current(c).EchoName)) + "\n";
+      out += ',';
+      out += QuoteCsv(FieldText(Current(c).EchoName));
+      out += '\n';
     }
   }
   return out;

@@ -111,15 +111,17 @@ TEST(GetlineBreakdown, NormalisesDateAndTime) {
   };
   for (const Case& c : cases) {
     char a[80], b[80], w[80];
-    GetlineBreakdown(c.line, a, b, w);
+    const std::size_t word = GetlineBreakdown(c.line, a, b, w);
     EXPECT_STREQ(a, c.a) << c.line;
     EXPECT_STREQ(b, c.b) << c.line;
     EXPECT_STREQ(w, c.c) << c.line;
+    EXPECT_EQ(word, std::strlen(c.c)) << c.line;
   }
-  // A token longer than its buffer is cut at its width.
+  // A token longer than its buffer is cut at its width (and so is the
+  // length of the word).
   std::string line = "12-01 01:00 " + std::string(120, 'W');
   char a[80], b[80], w[80];
-  GetlineBreakdown(line.c_str(), a, b, w);
+  EXPECT_EQ(GetlineBreakdown(line.c_str(), a, b, w), 79u);
   EXPECT_EQ(std::string(w), std::string(79, 'W'));
 }
 
@@ -238,6 +240,15 @@ TEST(GetGbaginfo, StampDayAndLaterDays) {
        0,
        0,
        {"12-01 10:00 UNPACK:", "12-01 10:01 PACK:", "12-01 10:02 E1201345.A12"}},
+      {"so does a pack: of any case",
+       0,
+       0,
+       {"12-01 10:00 UNPACK:", "12-01 10:01 pAck:", "12-01 10:02 E1201345.A12"}},
+      {"a word that only begins like a keyword is none",
+       1,
+       0,
+       {"12-01 10:00 UNPACK:", "12-01 10:01 PACK:x", "12-01 10:02 UNPACKED",
+        "12-01 10:03 E1201345.A12"}},
       {"later day, earlier time: closes and is read",
        1,
        1,
@@ -825,9 +836,10 @@ TEST(GetGbaginfoReading, TheStampDayMayBeginBlocksBeforeTheLastBlock) {
   Host h;
   AddEchos(h);
   Strings log;
-  while (log.size() * 20 < 3 * kGbagBlock) log.push_back(" 5-01 01:00 PACK:");
+  const std::string first_day = " 5-01 01:00 PACK:", stamp_day = " 5-02 01:03 PACK:";
+  while (log.size() * 20 < 3 * kGbagBlock) log.push_back(first_day);
   log.insert(log.end(), {" 5-02 01:00 UNPACK:", " 5-02 01:01 E0502001.A11", " 5-02 01:02 PACK:"});
-  while (log.size() * 20 < 6 * kGbagBlock) log.push_back(" 5-02 01:03 PACK:");
+  while (log.size() * 20 < 6 * kGbagBlock) log.push_back(stamp_day);
   log.push_back(" 5-03 01:00 PACK:");
   h.Log(log);
   const PlainReading plain(h.env, h.dir / "GT/GBAG.LOG", 1994, 6, 15);

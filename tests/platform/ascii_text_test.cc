@@ -25,8 +25,8 @@ TEST(KeyCompare, Rules) {
 TEST(KeyCompare, AsWholeNumbersForTextsOfSevenCharactersOrFewer) {
   // KeyOrder and FieldKeyOrder order texts as KeyCompare does whenever one
   // of the two has at most 7 characters, and are equal exactly when it
-  // gives 0; FieldKeyOrder reads a whole field, whatever lies after the
-  // text's end.
+  // gives 0; FieldKeyOrder reads the first 8 bytes of a field, whatever
+  // lies after the text's end.
   std::mt19937 rng(7);
   const std::string chars = "aAzZeE09/-:[`{\xe9\xc9\x01 ";
   const auto text = [&](std::size_t max) {
@@ -46,6 +46,10 @@ TEST(KeyCompare, AsWholeNumbersForTextsOfSevenCharactersOrFewer) {
     std::memset(field, static_cast<int>(rng()), sizeof field);
     std::memcpy(field, a.c_str(), a.size() + 1);
     ASSERT_EQ(FieldKeyOrder(field), x) << a;
+    char wide[80];  // a wider field, its text perhaps longer than 8
+    std::memset(wide, static_cast<int>(rng()), sizeof wide);
+    std::memcpy(wide, b.c_str(), b.size() + 1);
+    ASSERT_EQ(FieldKeyOrder(wide), y) << b;
   }
 }
 
