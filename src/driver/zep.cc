@@ -42,8 +42,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   GetGTpath(rs, env);
   // A path of the host that names no drive ("BB=\\BULL") is on the host
   // directory's drive, as DOS takes it.
-  const char letter = UpperAsciiChar(rs.gtpath[0]);
-  if (letter >= 'A' && letter <= 'Z' && rs.gtpath[1] == ':') env.SetDefaultDrive(letter);
+  if (const char letter = DriveLetter(rs.gtpath); letter != 0) env.SetDefaultDrive(letter);
   env.OpenWindow();
   // In a log that many runs append to, each run's first line says when.
   if (!env.ConsoleIsTerminal()) {

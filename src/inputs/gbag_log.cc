@@ -77,6 +77,12 @@ RunDay RunDayOf(const RunState& rs) {
   return run;
 }
 
+// The stamp's year as a number; a stamp year without digits (a damaged
+// record 0) is taken as the run's year.
+int StampYearOf(const EchoTable& table, const RunDay& run) {
+  return ParseNumber(table.StampYear(), run.year);
+}
+
 // The years of dated lines read one after the other: each time the date
 // goes down from one dated line to the next, a new year begins. The run's
 // own day counts as one more dated line after the log's last, of the run's
@@ -134,7 +140,7 @@ struct Start {
 // the reading of the days can start there. False on a read error.
 bool FindStart(FileReader& in, const RunDay& run, const EchoTable& table, std::uint64_t end,
                Start* start) {
-  const int stamp_year = ParseNumber(table.StampYear(), run.year);
+  const int stamp_year = StampYearOf(table, run);
   const std::uint64_t stamp_date = Cut(table.StampDate());
   // The first dated line after the block (the run's day after the last
   // block): its date and year.
@@ -265,7 +271,7 @@ int ReadLog(RunState& rs, Env& env, FileReader& in, const char* path) {
       return 0;
     }
     r.years.StartAt(start.year);
-    r.stamp_year = ParseNumber(table.StampYear(), run.year);
+    r.stamp_year = StampYearOf(table, run);
   }
   const int zero_before = in.ZeroLines();
   in.ReadRegion(start.offset, end);
@@ -301,7 +307,7 @@ void BringStampToToday(RunState& rs, Env& env) {
   EchoTable& table = rs.table;
   if (table.FreshStamp()) return;
   const RunDay run = RunDayOf(rs);
-  const int stamp_year = ParseNumber(table.StampYear(), run.year);
+  const int stamp_year = StampYearOf(table, run);
   const std::uint64_t stamp_date = Cut(table.StampDate());
   if (stamp_year < run.year || (stamp_year == run.year && stamp_date <= run.md)) return;
   char year[8];

@@ -58,8 +58,7 @@ void Getfiles(RunState& rs, Env& env) {
   FormatText(f_filedir, "%c:\\MAILIN\\F*.*", drive);
   env.Say("\r\nReading directory %c:\\MAILIN...", drive);
   env.Flush();  // shown while a large directory is read
-  const char letter = UpperAsciiChar(drive);
-  if (letter < 'A' || letter > 'Z' || rs.gtpath[1] != ':') return;
+  if (DriveLetter(rs.gtpath) == 0) return;
 
   int left_out = 0;
   DirSearch search;

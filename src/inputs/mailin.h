@@ -17,9 +17,9 @@ void Getfiles(RunState& rs, Env& env);
 // Handles one mail file name `f` by the packet-name rule: for an echo the
 // table holds, a receipt day later than EchoDay (ReceiptIsLater, against the
 // run's date) sets ConRec 1, EchoDay to that day and NoDays 0 (anything else
-// changes nothing); a name
-// of no tracked echo, or shorter than 12 characters, goes into Ffileprob
-// (e7), or is counted in `left_out` when the list is full.
+// changes nothing); a name of no tracked echo, or shorter than 12
+// characters, goes into Ffileprob (e7), or is counted in `left_out` when the
+// list is full.
 void Getfilesbreakdown(RunState& rs, const char* f, int* left_out);
 
 // The latest month-day (as 1230 for 12-30) that a mail file waiting at a

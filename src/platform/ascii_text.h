@@ -24,6 +24,13 @@ inline char UpperAsciiChar(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The drive letter that a DOS path begins with ("c:\\GT" gives 'C'), in
+// upper case, or 0 when the path begins with none.
+inline char DriveLetter(const char* path) {
+  const char c = UpperAsciiChar(path[0]);
+  return c >= 'A' && c <= 'Z' && path[1] == ':' ? c : 0;
+}
+
 // Turns the letters a to z of a text into upper case; nothing else changes.
 inline void UpperAscii(char* text) {
   for (; *text != '\0'; ++text) *text = UpperAsciiChar(*text);

@@ -50,9 +50,8 @@ bool Env::MapPath(const char* path, std::string* out) {
   const char* rest = path;
   char drive = 0;
   const bool rooted = path[0] == '/' || path[0] == '\\';
-  if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-      path[1] == ':') {
-    drive = UpperAsciiChar(path[0]);
+  if (const char letter = DriveLetter(path); letter != 0) {
+    drive = letter;
     rest = path + 2;
   } else if (rooted && default_drive_ != 0) {
     drive = UpperAsciiChar(default_drive_);

@@ -142,7 +142,7 @@ std::string HostFilePath(const char* gtpath, const char* file) {
 bool LoadTable(Env& env, const std::string& path, DumpTable* table, std::string* name,
                std::string* err) {
   if (!env.MapPath(path.c_str(), name)) {
-    char drive = UpperAsciiChar(path[0]);
+    const char drive = DriveLetter(path.c_str());
     *err += "zepdump: " + path + ": drive " + drive + ": is not mapped: set ZEP_DRIVE_" + drive +
             " to the directory that stands for " + drive + ":\n";
     return false;

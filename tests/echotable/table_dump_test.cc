@@ -20,13 +20,13 @@ using testing::TestEnv;
 using testing::WriteFile;
 using Faults = std::vector<std::string>;
 
+using testing::EchoFields;
 using testing::EchoRecord;
-using testing::EchoSpec;
 using testing::StampRecord;
 
 // A table as zep leaves it: the stamp, then echos in echo ID order, with a
 // comma, a quote, a tab and a byte above 127 among the texts.
-const EchoSpec kEchos[] = {
+const EchoFields kEchos[] = {
     {"E12/001", 3, "1217", "GENERAL DISCUSSION", "100/200", "A. SYSOP", "1/100", 1, 0, 0, 0, 1},
     {"E12/002", 12, " NA ", "SYSOPS, \"ONLY\"", "SPONSOR", "B. J\x84GER", "1/200", 1, 0, 0, 1, 1},
     {"E20/001", 0, "None", "NOT IN ECHOLIST.BBS         ", "123/456", "SYSOP            ", "None",
@@ -37,7 +37,7 @@ const EchoSpec kEchos[] = {
 DumpTable Sound() {
   DumpTable t;
   t.records.push_back(StampRecord("12-20", "01:00", "1994"));
-  for (const EchoSpec& e : kEchos) t.records.push_back(EchoRecord(e));
+  for (const EchoFields& e : kEchos) t.records.push_back(EchoRecord(e));
   t.size = t.records.size() * kRecordSize;
   return t;
 }

@@ -22,8 +22,8 @@ namespace zep {
 namespace {
 
 using testing::AddEcho;
+using testing::EchoFields;
 using testing::EchoOf;
-using testing::EchoSpec;
 using testing::FreshState;
 using testing::SetStamp;
 using testing::TempDir;
@@ -45,7 +45,7 @@ class Host {
     SetStamp(rs->table, date, time, year);
   }
 
-  void Add(const EchoSpec& e) { AddEcho(rs->table, e); }
+  void Add(const EchoFields& e) { AddEcho(rs->table, e); }
 
   void Log(const std::vector<std::string>& lines) {
     std::string text;

@@ -6,7 +6,7 @@
 
 namespace zep::testing {
 
-Data EchoRecord(const EchoSpec& echo) {
+Data EchoRecord(const EchoFields& echo) {
   Data d{};
   d.NoDays = static_cast<int16_t>(echo.no_days);
   SetText(d.EchoID, echo.id);
@@ -42,13 +42,13 @@ Data StampRecord(const char* date, const char* time, const char* year) {
   return table->EchoData[0];
 }
 
-Data& AppendEcho(EchoTable& table, const EchoSpec& echo) {
+Data& AppendEcho(EchoTable& table, const EchoFields& echo) {
   Data& d = table.EchoData[table.s1++];
   d = EchoRecord(echo);
   return d;
 }
 
-Data& AddEcho(EchoTable& table, const EchoSpec& echo) {
+Data& AddEcho(EchoTable& table, const EchoFields& echo) {
   if (!table.Add(EchoRecord(echo))) throw std::runtime_error("the table is full");
   return EchoOf(table, echo.id);
 }

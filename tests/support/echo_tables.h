@@ -13,7 +13,7 @@ namespace zep::testing {
 // An echo record as a test wants it, the fields in record order. What is
 // not given has the value that the routing update gives a new echo in a
 // first run (the placeholder texts, every flag 0).
-struct EchoSpec {
+struct EchoFields {
   const char* id;
   int no_days = 0;
   const char* day = "None";
@@ -29,7 +29,7 @@ struct EchoSpec {
 };
 
 // The record of `echo`.
-Data EchoRecord(const EchoSpec& echo);
+Data EchoRecord(const EchoFields& echo);
 
 // A table on the heap (it is large) with a fresh stamp and no echo: s1 1.
 std::unique_ptr<EchoTable> NewTable();
@@ -42,11 +42,11 @@ Data StampRecord(const char* date, const char* time, const char* year);
 
 // Puts the record at index s1 and raises s1, without sorting: the table as
 // a load of a file in that order leaves it.
-Data& AppendEcho(EchoTable& table, const EchoSpec& echo);
+Data& AppendEcho(EchoTable& table, const EchoFields& echo);
 
 // Adds the record and sorts the table, as the routing update adds a new
 // echo; the record in its place. Throws when the table is full.
-Data& AddEcho(EchoTable& table, const EchoSpec& echo);
+Data& AddEcho(EchoTable& table, const EchoFields& echo);
 
 // The record of `id`, found by the table's own search. Throws when there is
 // none (a test then fails with the message).

@@ -33,7 +33,7 @@ constexpr unsigned kTimeLimit = 60;  // seconds; a run here takes milliseconds
 enum class Kind { kFifo, kDevice, kSocket };
 
 // Puts a special file of `kind` in the place of `path`.
-bool MakeSpecial(const std::string& path, Kind kind) {
+bool MakePipeOrDevice(const std::string& path, Kind kind) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
   switch (kind) {
@@ -55,7 +55,7 @@ bool MakeSpecial(const std::string& path, Kind kind) {
   return false;
 }
 
-TEST(SpecialFiles, AreNotOrdinaryFilesAndNeverBlockTheRun) {
+TEST(PipesAndDevices, AreNotOrdinaryFilesAndNeverBlockTheRun) {
   struct Case {
     const char* name;  // in the host directory
     Kind kind;
@@ -97,7 +97,7 @@ TEST(SpecialFiles, AreNotOrdinaryFilesAndNeverBlockTheRun) {
       ASSERT_EQ(first.Wait().status, kExitOk);
     }
     const std::string table = ReadFile(host.Gt("ZEP.DAT"));
-    ASSERT_TRUE(MakeSpecial(host.Gt(c.name), c.kind));
+    ASSERT_TRUE(MakePipeOrDevice(host.Gt(c.name), c.kind));
     StartedProgram run(host.root(), host.Vars(), out.path(), -1, {}, kTimeLimit);
     ProgramResult r = run.Wait();
     ASSERT_NE(r.status, 128 + SIGALRM) << "the run hung";
