@@ -39,12 +39,12 @@ void EchoListCheck(RunState& rs, Env& env) {
   pathbuf path;
   FormatText(path, "%sECHOLIST.BBS", rs.gtpath);
   env.Say("\r\nReading %s for Echo Information...", path);
-  if (!FileExists(env, path)) {
+  FileReader in;
+  if (!in.Open(env, path) && in.Absent()) {
     SayHostFileError(rs, env, "\r\nERROR! Cannot find Echolist.bbs");
     return;
   }
-  FileReader in;
-  if (!in.Open(env, path)) {
+  if (!in.IsOpen()) {
     SayHostFileError(rs, env, "\r\nERROR! Cannot read %s (%s).", path, in.Reason().c_str());
     return;
   }

@@ -66,6 +66,12 @@ void Getfiles(RunState& rs, Env& env) {
   for (bool more = search.First(env, f_filedir, name); more; more = search.Next(name)) {
     Getfilesbreakdown(rs, name, &left_out);
   }
+  // What was listed before the failure stands; the mail files that were not
+  // listed wait for the next run.
+  if (search.Failed()) {
+    SayHostFileError(rs, env, "\r\nERROR! Cannot read directory %c:\\MAILIN (%s).", drive,
+                     search.Reason().c_str());
+  }
   if (left_out > 0) {
     SayHostFileError(
         rs, env,

@@ -406,9 +406,12 @@ TEST_F(Hostile, ZepDatOfRandomBytes) {
     WriteFile(host.Gt("ZEP.DAT"), junk);
     int status = Run();
     if (size < kRecordSize) {
-      // No whole record: a new table.
-      EXPECT_EQ(status, kExitOk);
-      EXPECT_NE(console.find("holds no whole record; starting a new table."), std::string::npos);
+      // No whole record: damaged, said, and a new table.
+      EXPECT_EQ(status, kExitHostFileFault);
+      EXPECT_NE(console.find("ERROR! C:\\GT\\ZEP.DAT holds no whole record (50 bytes): it is "
+                             "damaged. A new table is begun; C:\\GT\\ZEP.BAK is left as it is."),
+                std::string::npos)
+          << console;
       EXPECT_TRUE(KeptEveryRecord());
     } else {
       // Not a table ZEP wrote: the run stops and leaves the file as it is.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "platform/fixed_text.h"
@@ -76,14 +79,37 @@ TEST_F(DataFileTest, SaveAfterLoadGivesTheSameBytesButRoutCheck) {
   EXPECT_EQ(saved, original);
 }
 
-TEST_F(DataFileTest, FilesWithoutAWholeRecordCountAsMissing) {
+TEST_F(DataFileTest, FilesWithoutAWholeRecordAreDamagedAndOnlyNoFileIsAbsent) {
+  // The caller says the damage (as a host file error), with the size.
   for (std::size_t size : {0, 40, 90}) {
     WriteFile(dir / "ZEP.DAT", std::string(size, 'x'));
     table = FreshTable();
     env.console.clear();
-    EXPECT_EQ(GetData(*table, env, ""), LoadResult::kNoRecord);
+    std::uint64_t seen = 99;
+    EXPECT_EQ(GetData(*table, env, "", &seen), LoadResult::kNoRecord);
     EXPECT_EQ(table->s1, 0);
-    EXPECT_NE(env.console.find("holds no whole record"), std::string::npos);
+    EXPECT_EQ(seen, size);
+    EXPECT_EQ(env.console, "\r\nReading Data from ZEP.DAT...");
+  }
+  std::filesystem::remove(dir / "ZEP.DAT");
+  env.console.clear();
+  EXPECT_EQ(GetData(*table, env, ""), LoadResult::kAbsent);
+  EXPECT_EQ(env.console, "");
+  // Something there that cannot be looked at is no first run.
+  WriteFile(dir / "ZEP.DAT", std::string(kRecordSize, '\0'));
+  for (Env::FileCall call : {Env::FileCall::kStat, Env::FileCall::kOpen, Env::FileCall::kRead}) {
+    for (int err : {EIO, EACCES, ELOOP}) {
+      env.FailFile(dir / "ZEP.DAT", call, err);
+      env.console.clear();
+      EXPECT_EQ(GetData(*table, env, ""), LoadResult::kUnreadable);
+      EXPECT_NE(env.console.find("ERROR! Cannot read ZEP.DAT"), std::string::npos) << env.console;
+      EXPECT_NE(env.console.find(std::strerror(err)), std::string::npos) << env.console;
+      env.FailFile(dir / "ZEP.DAT", call, 0);
+    }
+  }
+  for (int err : {ENOENT, ENOTDIR}) {
+    env.FailFile(dir / "ZEP.DAT", Env::FileCall::kStat, err);
+    EXPECT_EQ(GetData(*table, env, ""), LoadResult::kAbsent);
   }
 }
 

@@ -408,7 +408,7 @@ TEST(TextReading, DirectoryIsNoFile) {
   testing::MakeDirs(dir / "D");
   FileReader in;
   EXPECT_FALSE(in.Open(env, "D"));
-  EXPECT_TRUE(FileExists(env, "D"));
+  EXPECT_EQ(FileExists(env, "D"), Exists::kYes);
 }
 
 TEST(TextWriting, LfStoredAsCrLfAndFileReplacedWhole) {
