@@ -30,8 +30,7 @@ enum class LoadResult {
 // kUnreadable. Says on the console what is wrong with a file that cannot be
 // used, but for kNoRecord, which the caller says (with `*size`, the file's
 // size, when given); s1 is then 0.
-LoadResult GetData(EchoTable& table, Env& env, const char* gtpath,
-                   std::uint64_t* size = nullptr);
+LoadResult GetData(EchoTable& table, Env& env, const char* gtpath, std::uint64_t* size = nullptr);
 
 // Writes records 0 to s1 - 1 to `gtpath` + "ZEP.DAT". The new table is
 // written beside the old one, flushed to disk and renamed over it, so the

@@ -288,7 +288,8 @@ int OpenMapped(Env& env, const char* path, std::string* real, std::string* reaso
     return -1;
   }
   const int fault = env.FileFault(*real, Env::FileCall::kOpen);
-  const int fd = fault != 0 ? -1 : open(real->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd =
+      fault != 0 ? -1 : open(real->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     const int err = fault != 0 ? fault : errno;
     *absent = IsAbsence(err);  // gone since the stat

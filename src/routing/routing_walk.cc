@@ -62,8 +62,7 @@ WalkResult RoutingFileWalk(RunState& rs, Env& env, const char* path,
       if (!fptr2.Open(env, name) && fptr2.Absent()) {
         // A typo here would drop every echo of that file: the routing
         // instructions are then not read whole.
-        SayHostFileError(rs, env, "\r\nERROR! Include file %s not found, nor %s.", getit,
-                         tempfile);
+        SayHostFileError(rs, env, "\r\nERROR! Include file %s not found, nor %s.", getit, tempfile);
         return false;
       }
     }

@@ -105,7 +105,9 @@ TEST_F(ReadFaults, OnlyNoSuchFileIsAbsentAndNoErrorCostsTheHistory) {
       {"GT/MORE.RTE", every, kExitHostFileFault, "C:\\GT\\MORE.RTE"},
       {"GT/ECHOLIST.BBS", every, kExitHostFileFault, "C:\\GT\\ECHOLIST.BBS"},
       {"GT/GBAG.LOG", every, kExitHostFileFault, "ERROR! Cannot read C:\\GT\\GBAG.LOG ("},
-      {"MAILIN", {FileCall::kOpen, FileCall::kRead}, kExitHostFileFault,
+      {"MAILIN",
+       {FileCall::kOpen, FileCall::kRead},
+       kExitHostFileFault,
        "ERROR! Cannot read directory C:\\MAILIN ("},
       {"GT/ZEP.DAT", every, kExitStopped, "ERROR! Cannot read C:\\GT\\ZEP.DAT ("},
   };

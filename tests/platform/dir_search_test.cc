@@ -89,9 +89,9 @@ TEST(DirSearch, ADirectoryThatCannotBeOpenedOrListedIsAFailure) {
       DirSearch search;
       EXPECT_FALSE(search.First(env, "C:\\MAILIN\\F*.*", name));
       ASSERT_TRUE(search.Failed());
-      EXPECT_EQ(search.Reason(), std::string(call == Env::FileCall::kOpen ? "cannot open: "
-                                                                             : "read error: ") +
-                                     std::strerror(err));
+      EXPECT_EQ(search.Reason(),
+                std::string(call == Env::FileCall::kOpen ? "cannot open: " : "read error: ") +
+                    std::strerror(err));
       EXPECT_FALSE(search.Next(name));
       env.FailFile(dir / "MAILIN", call, 0);
       // The same search again, on a sound directory.
