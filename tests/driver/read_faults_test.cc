@@ -191,7 +191,10 @@ TEST_F(ReadFaults, AZepDatWithoutAWholeRecordIsDamagedAndZepBakStays) {
 // the stat calls) fails with EIO: a disk that fails on that file alone.
 testing::ProgramResult RunWithEioOn(const TestHost& host, const std::string& path) {
   const std::string calls = "openat,newfstatat,statx";
-  return testing::RunBinary(testing::FindProgram("strace"), host.Gt(""), host.Vars(),
+  std::map<std::string, std::string> vars = host.Vars();
+  // The leak checker of a sanitizer build cannot work under ptrace.
+  vars["ASAN_OPTIONS"] = "detect_leaks=0";
+  return testing::RunBinary(testing::FindProgram("strace"), host.Gt(""), vars,
                             {"-f", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=" + calls,
                              "-e", "inject=" + calls + ":error=EIO", ZEP_BINARY});
 }
