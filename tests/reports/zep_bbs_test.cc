@@ -13,8 +13,7 @@ namespace {
 
 using testing::AddEcho;
 using testing::ReadFile;
-using testing::ReportState;
-using testing::TempDir;
+using testing::ReportHost;
 using testing::TestEnv;
 using testing::WriteFile;
 
@@ -38,11 +37,7 @@ std::string Totals(int total, int missing, const std::string& percent) {
 
 const char kHint[] = "\r\n\r\n\t\tCheck file ZEPERR.LOG for errors found!";
 
-struct Report {
-  TempDir dir;
-  TestEnv env{dir.path()};
-  std::unique_ptr<RunState> rs = ReportState(dir.path());
-
+struct Report : ReportHost {
   std::string Run() {
     ReportZepbbs(*rs, env);
     return ReadFile(dir / "ZEP.BBS");

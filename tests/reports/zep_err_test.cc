@@ -15,8 +15,7 @@ namespace {
 using testing::AddEcho;
 using testing::PathExists;
 using testing::ReadFile;
-using testing::ReportState;
-using testing::TempDir;
+using testing::ReportHost;
 using testing::TestEnv;
 
 const char kHeading[] =
@@ -24,11 +23,7 @@ const char kHeading[] =
     "ZEP v1.10 Error Report                        Date: 3-7-1994    Time: 09:05\r\n"
     "******************************************************************************\r\n";
 
-struct Report {
-  TempDir dir;
-  TestEnv env{dir.path()};
-  std::unique_ptr<RunState> rs = ReportState(dir.path());
-
+struct Report : ReportHost {
   std::string Run() {
     ReportZepErr(*rs, env);
     return ReadFile(dir / "ZEPERR.LOG");
