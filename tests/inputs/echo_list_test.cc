@@ -32,7 +32,6 @@ std::string Line(const std::string& id, const std::string& desc, const std::stri
 
 class EchoList : public ::testing::Test, protected testing::PhaseHost {
  protected:
-
   Data& Add(const char* id) {
     return testing::AddEcho(rs->table, {.id = id, .name = "NONE", .sysop = "SYSOP"});
   }

@@ -221,11 +221,7 @@ TEST(ReportZepErr, AFullListOfHostFileErrorsSaysSoOnce) {
   const std::string full =
       "ERROR! More than 50 host file errors: the later ones are only on the console.";
   EXPECT_EQ(r.rs->e8, kHostFileErrSize + 1);
-  std::size_t said = 0;
-  for (auto at = r.env.console.find(full); at != std::string::npos;
-       at = r.env.console.find(full, at + 1))
-    ++said;
-  EXPECT_EQ(said, 1u);
+  EXPECT_EQ(r.Said(full), 1);
   EXPECT_NE(r.env.console.find("\r\nERROR! Cannot read F54 (x)."), std::string::npos);
   EXPECT_EQ(r.Run(),
             std::string(kHeading) + "Host File Errors:\r\n" + lines + "\t" + full + "\r\n\r\n\r\n");
