@@ -133,8 +133,8 @@ TEST(ReportZepbbs, Percentages) {
   // 1 of 16 is 6.25 exactly, printed to the even digit; 47 of 80 is
   // 58.749996 in single precision, so it prints 58.7 where a double would
   // print 58.8.
-  const Case cases[] = {{2, 8, "25.0"},  {1, 3, "33.3"},   {3, 8, "37.5"},  {2, 2, "100.0"},
-                        {0, 5, "0.0"},   {2, 3, "66.7"},   {1, 299, "0.3"}, {1, 16, "6.2"},
+  const Case cases[] = {{2, 8, "25.0"},  {1, 3, "33.3"},  {3, 8, "37.5"},  {2, 2, "100.0"},
+                        {0, 5, "0.0"},   {2, 3, "66.7"},  {1, 299, "0.3"}, {1, 16, "6.2"},
                         {3, 16, "18.8"}, {47, 80, "58.7"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed);
@@ -157,9 +157,9 @@ TEST(ReportZepbbs, PercentInSinglePrecision) {
     float percent;
   };
   // Worked in single precision: the share first, then times 100.
-  const Case cases[] = {{2, 8, 25.0f},         {3, 8, 37.5f},   {1, 16, 6.25f},
+  const Case cases[] = {{2, 8, 25.0f},         {3, 8, 37.5f},     {1, 16, 6.25f},
                         {1, 3, 33.333336f},    {2, 3, 66.66667f}, {47, 80, 58.749996f},
-                        {1, 299, 0.33444816f}, {0, 5, 0.0f},    {5, 5, 100.0f}};
+                        {1, 299, 0.33444816f}, {0, 5, 0.0f},      {5, 5, 100.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.missing) + " of " + std::to_string(c.total));
     EXPECT_EQ(NotReceivedPercent(c.missing, c.total), c.percent);
