@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -22,7 +23,7 @@ using testing::WriteFile;
 // `n` records as the file holds them, each echo record with RoutCheck 1 and
 // bytes after its terminators.
 std::string Records(int n) {
-  std::string file;
+  std::vector<Data> records;
   for (int i = 0; i < n; ++i) {
     Data d{};
     std::memset(static_cast<void*>(&d), 'q', sizeof d);
@@ -35,11 +36,9 @@ std::string Records(int n) {
     d.NoDays = static_cast<int16_t>(i * 3);
     d.ConMessDist = d.ConRec = d.RecDup = d.Sponsor = 1;
     d.RoutCheck = 1;
-    unsigned char bytes[kRecordSize];
-    EncodeRecord(d, bytes);
-    file.append(reinterpret_cast<char*>(bytes), kRecordSize);
+    records.push_back(d);
   }
-  return file;
+  return testing::DataFileBytes(records);
 }
 
 // The table is large: each test keeps it on the heap.

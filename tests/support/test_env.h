@@ -91,6 +91,9 @@ class TestEnv : public Env {
   std::map<std::string, std::string> vars_;
 };
 
+// How often `what` stands in `text`, overlapping ones counted.
+std::size_t CountOf(const std::string& text, const std::string& what);
+
 // A fresh run state on the heap (it is too large for a test's stack).
 inline std::unique_ptr<RunState> FreshState() { return std::make_unique<RunState>(); }
 
