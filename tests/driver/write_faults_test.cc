@@ -172,6 +172,48 @@ TEST(WriteFaults, FullDiskWhileWritingKeepsTheOldTableWhole) {
       << console;
 }
 
+// The renames of a save failing one at a time (strace injects EIO into the
+// third and the fourth renameat of a run: ZEP.BBS and ZEPERR.LOG come first,
+// then the new table over ZEP.DAT, then the old one over ZEP.BAK). ZEP.BAK
+// changes only once the new ZEP.DAT is in place.
+TEST(WriteFaults, ZepBakChangesOnlyOnceTheNewTableIsInPlace) {
+  const std::string strace = testing::FindProgram("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  struct Case {
+    int when;  // which renameat fails
+    int status;
+    bool new_table;  // ZEP.DAT is the new table after the run
+    const char* said;
+  };
+  const Case cases[] = {
+      {3, kExitWriteFault, false,
+       "ERROR! Cannot write C:\\GT\\ZEP.DAT (cannot rename: Input/output error); the "
+       "previous ZEP.DAT is kept."},
+      {4, kExitOk, true,
+       "WARNING! Cannot keep the previous ZEP.DAT as C:\\GT\\ZEP.BAK (cannot rename: "
+       "Input/output error)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    HostWithTable h(HostShape{});
+    WriteFile(h.host.Gt("ZEP.BAK"), "an older table");
+    const ProgramResult r = testing::RunBinary(
+        strace, h.host.Gt(""), h.host.Vars(),
+        {"-f", "-o", "/dev/null", "-e", "trace=renameat",
+         "-e", "inject=renameat:error=EIO:when=" + std::to_string(c.when), ZEP_BINARY});
+    if (r.status != c.status && r.err.find("ptrace") != std::string::npos) {
+      GTEST_SKIP() << "strace cannot trace here: " << r.err;
+    }
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(std::string("\n") + c.said + "\n"), std::string::npos) << r.err;
+    const std::string table = ReadFile(h.host.Gt("ZEP.DAT"));
+    EXPECT_EQ(table == h.old_table, !c.new_table);
+    EXPECT_EQ(LoadedRecords(table), 51);
+    EXPECT_EQ(ReadFile(h.host.Gt("ZEP.BAK")), "an older table");
+    EXPECT_TRUE(h.host.Leftovers().empty());
+  }
+}
+
 // zep killed at random moments of runs over a large host: every ZEP.DAT left
 // behind loads and is the old table or the new one, and ZEP.BAK is what it
 // was before the run (absent or an older table) or the old table. Whenever
