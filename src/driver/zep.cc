@@ -97,7 +97,8 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   // before anything is written.
   pathbuf backup_path;
   FormatText(backup_path, "%sZEP.BAK", rs.gtpath);
-  for (const char* path : {static_cast<const char*>(table_path), static_cast<const char*>(backup_path)}) {
+  for (const char* path :
+       {static_cast<const char*>(table_path), static_cast<const char*>(backup_path)}) {
     if (const std::string refusal = LinkRefusal(env, path); !refusal.empty()) {
       SayHostFileError(rs, env, "\r\nERROR! Cannot use %s (%s). ZEP Terminated.", path,
                        refusal.c_str());

@@ -186,7 +186,8 @@ class PathWalk {
           return true;
         }
         if (!to.exists) return Error(ENOENT);
-        fd = Fd(openat(to.dir.get(), to.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        fd = Fd(
+            openat(to.dir.get(), to.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.get() < 0) return Error(errno);
         fd_path = Join(to.dir_path, to.name);
         continue;
@@ -261,7 +262,8 @@ std::string TempName() {
   if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     // No random bytes: the time and the process make a name as good.
     std::uint64_t seed = static_cast<std::uint64_t>(std::time(nullptr)) * 1000003u +
-                         static_cast<std::uint64_t>(getpid()) * 7919u + static_cast<std::uint64_t>(clock());
+                         static_cast<std::uint64_t>(getpid()) * 7919u +
+                         static_cast<std::uint64_t>(clock());
     for (unsigned char& b : bytes) {
       seed = seed * 6364136223846793005u + 1442695040888963407u;
       b = static_cast<unsigned char>(seed >> 56);
@@ -277,8 +279,8 @@ std::string TempName() {
 int NewFileIn(int dir, std::string* name) {
   for (int tries = 0; tries < 100; ++tries) {
     *name = TempName();
-    const int fd = openat(dir, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    const int fd =
+        openat(dir, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -384,8 +386,8 @@ bool CopyUnderNewName(int from_dir, const std::string& from, int dir, std::strin
 // The ordinary file `from` in `from_dir` under a new name in `dir`: a hard
 // link (never to a link in its place), or a copy where no link can be made
 // or `by` asks for one. False with `reason` and no new name left.
-bool KeepUnderNewName(int from_dir, const std::string& from, int dir, KeepBy by,
-                      std::string* name, std::string* reason) {
+bool KeepUnderNewName(int from_dir, const std::string& from, int dir, KeepBy by, std::string* name,
+                      std::string* reason) {
   if (by == KeepBy::kLinkOrCopy) {
     for (int tries = 0; tries < 100; ++tries) {
       *name = TempName();
@@ -470,8 +472,7 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) 
   }
   for (int tries = 0; tries < 100; ++tries) {
     struct stat st;
-    const bool exists =
-        fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists = fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT) {
       *reason = Describe("cannot open", errno);
       return -1;
@@ -483,8 +484,8 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) 
     }
     // The name is opened only as the ordinary file just seen, or made anew:
     // a pipe or a link put there meanwhile is not opened.
-    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                      (exists ? 0 : O_CREAT | O_EXCL);
+    const int flags =
+        O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (exists ? 0 : O_CREAT | O_EXCL);
     Fd fd(openat(place.dir.get(), place.name.c_str(), flags, 0666));
     if (fd.get() < 0) {
       if (errno == EEXIST || errno == ENOENT) continue;  // changed meanwhile: look again

@@ -292,7 +292,8 @@ TEST_F(HostileOutputs, NothingOutsideTheHostChangesAndEachRefusalIsSaid) {
       EXPECT_NE(ReadFile(host.Gt("ZEP.BBS")).find("Echos that have not been received."),
                 std::string::npos);
     } else {
-      EXPECT_TRUE(read(host.Gt("ZEP.BBS")) == "old bulletin" || read(host.Gt("ZEP.BBS")) == "<none>");
+      EXPECT_TRUE(read(host.Gt("ZEP.BBS")) == "old bulletin" ||
+                  read(host.Gt("ZEP.BBS")) == "<none>");
     }
     if (c.err_log) {
       EXPECT_NE(report.find("ZEP v1.10 Error Report"), std::string::npos);
@@ -329,8 +330,7 @@ TEST_F(HostileOutputs, LinksOfRootOrOfTheFilesOwnerAreWrittenThroughAndKeepTheOw
     uid_t file_owner;
   };
   for (const Case& c : {Case{"root's link to a bulletin of www", 0, kOtherUser},
-                        Case{"the host account's link to its own bulletin", kOtherUser,
-                             kOtherUser},
+                        Case{"the host account's link to its own bulletin", kOtherUser, kOtherUser},
                         Case{"root's link to root's bulletin", 0, 0}}) {
     SCOPED_TRACE(c.name);
     TestHost host;
@@ -426,8 +426,8 @@ TEST_F(HostileOutputs, ALinkSwappedInDuringTheRunIsNeverWrittenThrough) {
       StartedProgram run(host.root(), host.Vars(), out.path(), -1, {}, kTimeLimit);
       const ProgramResult r = run.Wait();
       ++statuses[r.status];
-      EXPECT_TRUE(r.status == kExitOk || r.status == kExitStopped ||
-                  r.status == kExitWriteFault || r.status == kExitHostFileFault)
+      EXPECT_TRUE(r.status == kExitOk || r.status == kExitStopped || r.status == kExitWriteFault ||
+                  r.status == kExitHostFileFault)
           << r.status << r.err;
     }
     stop = true;

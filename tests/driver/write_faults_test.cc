@@ -199,8 +199,8 @@ TEST(WriteFaults, ZepBakChangesOnlyOnceTheNewTableIsInPlace) {
     WriteFile(h.host.Gt("ZEP.BAK"), "an older table");
     const ProgramResult r = testing::RunBinary(
         strace, h.host.Gt(""), h.host.Vars(),
-        {"-f", "-o", "/dev/null", "-e", "trace=renameat",
-         "-e", "inject=renameat:error=EIO:when=" + std::to_string(c.when), ZEP_BINARY});
+        {"-f", "-o", "/dev/null", "-e", "trace=renameat", "-e",
+         "inject=renameat:error=EIO:when=" + std::to_string(c.when), ZEP_BINARY});
     if (r.status != c.status && r.err.find("ptrace") != std::string::npos) {
       GTEST_SKIP() << "strace cannot trace here: " << r.err;
     }
