@@ -85,12 +85,29 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
               lock_path, minutes);
       return kExitStopped;
     case RunLock::Result::kNoLock:
-      env.Say("\r\nWARNING! Cannot lock %s (%s); going on without the lock.", lock_path,
-              lock.Reason().c_str());
-      break;
+      // Unlocked, two runs could save over each other's update.
+      SayHostFileError(rs, env, "\r\nERROR! Cannot lock %s (%s). ZEP Terminated.", lock_path,
+                       lock.Reason().c_str());
+      return kExitStopped;
   }
 
   // Loading.
+  pathbuf table_path;
+  FormatText(table_path, "%sZEP.DAT", rs.gtpath);
+  // The table and its backup are replaced only as files of their own names:
+  // a link there (which a root run would follow to any file) stops the run
+  // before anything is written.
+  pathbuf backup_path;
+  FormatText(backup_path, "%sZEP.BAK", rs.gtpath);
+  for (const char* path :
+       {static_cast<const char*>(table_path), static_cast<const char*>(backup_path)}) {
+    if (const std::string refusal = LinkRefusal(env, path); !refusal.empty()) {
+      SayHostFileError(rs, env, "\r\nERROR! Cannot use %s (%s). ZEP Terminated.", path,
+                       refusal.c_str());
+      return kExitStopped;
+    }
+  }
+
   rs.initfile = 1;
   std::uint64_t table_size = 0;
   switch (GetData(rs.table, env, rs.gtpath, &table_size)) {

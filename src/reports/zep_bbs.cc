@@ -46,8 +46,7 @@ void ReportZepbbs(RunState& rs, Env& env) {
 
   FileWriter out;
   if (!out.Create(env, rs.ZEPfile, FileWriter::Mode::kText)) {
-    SayReportFailed(env, out, rs.ZEPfile);
-    rs.WriteFault = 1;
+    ReportNotCreated(rs, env, out, rs.ZEPfile);
     return;
   }
   out.Print("   Zeprolinewatcher v1.10                      Date: %s-%s-%s   Time: %s:%s\n",

@@ -98,8 +98,7 @@ void ReportZepErr(RunState& rs, Env& env) {
   }
   FileWriter out;
   if (!out.Create(env, rs.ZEPErrFile, FileWriter::Mode::kText)) {
-    SayReportFailed(env, out, rs.ZEPErrFile);
-    rs.WriteFault = 1;
+    ReportNotCreated(rs, env, out, rs.ZEPErrFile);
     return;
   }
   ZepErrHeading(rs, out);

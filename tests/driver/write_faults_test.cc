@@ -172,10 +172,53 @@ TEST(WriteFaults, FullDiskWhileWritingKeepsTheOldTableWhole) {
       << console;
 }
 
+// The renames of a save failing one at a time (strace injects EIO into the
+// third and the fourth renameat of a run: ZEP.BBS and ZEPERR.LOG come first,
+// then the new table over ZEP.DAT, then the old one over ZEP.BAK). ZEP.BAK
+// changes only once the new ZEP.DAT is in place.
+TEST(WriteFaults, ZepBakChangesOnlyOnceTheNewTableIsInPlace) {
+  const std::string strace = testing::FindProgram("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  struct Case {
+    int when;  // which renameat fails
+    int status;
+    bool new_table;  // ZEP.DAT is the new table after the run
+    const char* said;
+  };
+  const Case cases[] = {
+      {3, kExitWriteFault, false,
+       "ERROR! Cannot write C:\\GT\\ZEP.DAT (cannot rename: Input/output error); the "
+       "previous ZEP.DAT is kept."},
+      {4, kExitOk, true,
+       "WARNING! Cannot keep the previous ZEP.DAT as C:\\GT\\ZEP.BAK (cannot rename: "
+       "Input/output error)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    HostWithTable h(HostShape{});
+    WriteFile(h.host.Gt("ZEP.BAK"), "an older table");
+    const ProgramResult r = testing::RunBinary(
+        strace, h.host.Gt(""), h.host.Vars(),
+        {"-f", "-o", "/dev/null", "-e", "trace=renameat", "-e",
+         "inject=renameat:error=EIO:when=" + std::to_string(c.when), ZEP_BINARY});
+    if (r.status != c.status && r.err.find("ptrace") != std::string::npos) {
+      GTEST_SKIP() << "strace cannot trace here: " << r.err;
+    }
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(std::string("\n") + c.said + "\n"), std::string::npos) << r.err;
+    const std::string table = ReadFile(h.host.Gt("ZEP.DAT"));
+    EXPECT_EQ(table == h.old_table, !c.new_table);
+    EXPECT_EQ(LoadedRecords(table), 51);
+    EXPECT_EQ(ReadFile(h.host.Gt("ZEP.BAK")), "an older table");
+    EXPECT_TRUE(h.host.Leftovers().empty());
+  }
+}
+
 // zep killed at random moments of runs over a large host: every ZEP.DAT left
 // behind loads and is the old table or the new one, and ZEP.BAK is what it
-// was before the run (absent or an older table) or the old table, and the
-// old table whenever ZEP.DAT is the new one.
+// was before the run (absent or an older table) or the old table. Whenever
+// ZEP.DAT is the new table, the old one is ZEP.BAK or, for a kill between
+// the two renames, waits whole under a new name.
 TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   HostShape shape;
   shape.echos = 299;
@@ -218,7 +261,7 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   constexpr int kKills = 200;
   std::mt19937 random(20240607);
   std::uniform_real_distribution<double> moment(0.0, run_time);
-  int killed = 0, left_old = 0, left_new = 0, leftovers = 0, backups = 0;
+  int killed = 0, left_old = 0, left_new = 0, leftovers = 0, backups = 0, between_renames = 0;
   for (int i = 0; i < kKills; ++i) {
     WriteFile(h.host.Gt("ZEP.DAT"), h.old_table);
     // Every other run finds an older ZEP.BAK, the others none.
@@ -248,19 +291,25 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
     } else {
       ASSERT_EQ(backup, "<missing>") << "kill " << i;
     }
-    if (left == new_table) {
-      ASSERT_TRUE(backup == h.old_table) << "kill " << i << ": the new table without the old one";
-    }
+    // Once ZEP.DAT is the new table, the old one is ZEP.BAK, or waits under
+    // a new name for the rename that the kill came before.
+    bool old_waiting = false;
     for (const std::string& name : h.host.Leftovers()) {
       ++leftovers;
+      if (ReadFile(h.host.Gt(name)) == h.old_table) old_waiting = true;
       std::filesystem::remove(h.host.Gt(name));
+    }
+    if (left == new_table) {
+      ASSERT_TRUE(backup == h.old_table || old_waiting)
+          << "kill " << i << ": the new table without the old one";
+      if (backup != h.old_table) ++between_renames;
     }
   }
   std::printf(
       "[ figures  ] %d runs, %d killed (run time %.0f ms): %d left the old table, %d the "
-      "new one, %d kept the old one as ZEP.BAK, %d unfinished new files left beside them, 0 "
-      "tables lost\n",
-      kKills, killed, run_time * 1000, left_old, left_new, backups, leftovers);
+      "new one, %d kept the old one as ZEP.BAK (%d killed between the new table's rename and "
+      "the backup's), %d unfinished new files left beside them, 0 tables lost\n",
+      kKills, killed, run_time * 1000, left_old, left_new, backups, between_renames, leftovers);
   // Most kills land inside a run; how many depends on the machine's load.
   EXPECT_GT(killed, kKills / 10);
 }
