@@ -77,7 +77,23 @@ void ReportName(RunState& rs, string80& getfile, const char* name, pathbuf& fiel
 
 void GetGTpath(RunState& rs, Env& env) {
   const char* charptr = env.GetEnv("GTPATH");
-  if (charptr != nullptr) SetDirectory(rs.gtpath, charptr);
+  if (charptr == nullptr) return;
+  std::string real;
+  if (charptr[0] != '\0' && DriveLetter(charptr) == 0 && env.MapPath(charptr, &real)) {
+    // A Linux path inside a drive's directory is the DOS path it stands
+    // for, so every name shows as the host knows it and MAILIN is on that
+    // drive. Outside every drive it stays a Linux path, as it reaches.
+    std::string dos;
+    if (env.DosPathOf(real, &dos)) {
+      SetDirectory(rs.gtpath, dos.c_str());
+    } else {
+      // Cut so that the closing separator fits, as SetDirectory does.
+      SetTextN(rs.gtpath, real.c_str(), kPathWidth - 2);
+      if (real.back() != '/') AppendText(rs.gtpath, "/");
+    }
+    return;
+  }
+  SetDirectory(rs.gtpath, charptr);
 }
 
 void SetFiles(RunState& rs, Env& env) {

@@ -4,6 +4,7 @@
 #include "platform/ascii_text.h"
 #include "platform/dir_search.h"
 #include "platform/fixed_text.h"
+#include "platform/format.h"
 
 namespace zep {
 
@@ -51,14 +52,24 @@ bool ReceiptIsLater(const char* j, const char* echo_day, int latest) {
   return file_key > last_key;
 }
 
+std::string MailinUnreadText(const RunState& rs) {
+  return Format(
+      "MAILIN is not read: the host directory %s lies in no ZEP_DRIVE_X directory. Set "
+      "ZEP_DRIVE_C (or the variable of the host's drive) to the directory of that drive.",
+      rs.gtpath);
+}
+
 void Getfiles(RunState& rs, Env& env) {
   rs.e7 = 0;
-  const char drive = rs.gtpath[0];
+  const char drive = DriveLetter(rs.gtpath);
+  if (drive == 0) {
+    env.Say("\r\nWARNING! %s", MailinUnreadText(rs).c_str());
+    return;
+  }
   char f_filedir[180];
   FormatText(f_filedir, "%c:\\MAILIN\\F*.*", drive);
   env.Say("\r\nReading directory %c:\\MAILIN...", drive);
   env.Flush();  // shown while a large directory is read
-  if (DriveLetter(rs.gtpath) == 0) return;
 
   int left_out = 0;
   DirSearch search;

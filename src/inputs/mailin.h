@@ -2,15 +2,23 @@
 // as receipts, and those of no tracked echo are listed.
 #pragma once
 
+#include <string>
+
 #include "driver/run_state.h"
 #include "platform/env.h"
 
 namespace zep {
 
+// Why MAILIN is not read when the host directory is a Linux path outside
+// every drive directory, and which variable mends it (one line, without its
+// level).
+std::string MailinUnreadText(const RunState& rs);
+
 // The phase: sets e7 to 0, says "Reading directory X:\MAILIN..." with the
 // drive letter of gtpath, and hands every ordinary file matching
 // "X:\MAILIN\F*.*" to Getfilesbreakdown. A host directory without a drive
-// letter (a POSIX path) has no MAILIN: nothing is scanned. Files beyond the
+// letter (a Linux path outside every drive directory) has no MAILIN: the
+// console says so (MailinUnreadText) and nothing is scanned. Files beyond the
 // capacity of Ffileprob are left out of it, and the console says so once.
 void Getfiles(RunState& rs, Env& env);
 

@@ -60,7 +60,7 @@ TEST_F(Host, GtpathForms) {
       {"c:\\gt", "C:\\GT\\"},
       {"C:\\GT\\", "C:\\GT\\"},
       {"", "\\"},
-      {"/srv/bbs/gt", "/SRV/BBS/GT\\"},
+      {"/srv/bbs/gt", "/srv/bbs/gt/"},  // on no drive: the Linux directory it reaches
       {"c:\\Gt\\bbs-9z", "C:\\GT\\BBS-9Z\\"},
   };
   for (const Case& c : cases) {
@@ -77,11 +77,17 @@ TEST_F(Host, GtpathForms) {
 }
 
 TEST_F(Host, OverlongGtpathIsCutButStillEndsInABackslash) {
-  env.Set("GTPATH", std::string(5000, 'a'));
+  env.Set("GTPATH", "c:\\" + std::string(5000, 'a'));
   GetGTpath(*rs, env);
   ASSERT_EQ(TextLength(rs->gtpath), kPathWidth - 1);
   EXPECT_EQ(rs->gtpath[kPathWidth - 2], '\\');
-  EXPECT_EQ(rs->gtpath[0], 'A');
+  EXPECT_EQ(rs->gtpath[3], 'A');
+  // A Linux path on no drive is cut the same way, and ends in "/".
+  env.Set("GTPATH", "/" + std::string(5000, 'a'));
+  GetGTpath(*rs, env);
+  ASSERT_EQ(TextLength(rs->gtpath), kPathWidth - 1);
+  EXPECT_EQ(rs->gtpath[kPathWidth - 2], '/');
+  EXPECT_EQ(rs->gtpath[1], 'a');
 }
 
 TEST_F(Host, ReportDirectoriesFromGtCnf) {
@@ -376,8 +382,9 @@ TEST_F(Host, LongHostDirectoryWorks) {
   WriteFile(deep + "/GT.CNF", "BB=" + std::string("C:\\BULL") + "\r\n");
   env.Set("GTPATH", deep);
   Setup({"/i:routing.bbs"});
-  std::string upper = deep + "\\";
-  UpperAscii(upper.data());
+  // A Linux path inside the drive's directory: the DOS path it stands for.
+  std::string upper = "C:\\GT\\";
+  for (int i = 0; i < 6; ++i) upper += "A-RATHER-LONG-DIRECTORY-NAME-" + std::to_string(i) + "\\";
   EXPECT_EQ(rs->gtpath, upper);
   EXPECT_EQ(rs->RoutInstFile, upper + "ROUTING.BBS");
   EXPECT_EQ(rs->ZEPErrFile, upper + "ZEPERR.LOG");
