@@ -232,7 +232,14 @@ TEST_F(Host, WordsThatCannotBeMeantAreNamedInAWarning) {
       {{"/D: \t12"}, "", 12},
       {{"/D:12 "}, "", 12},
       {{"/D:0012"}, "", 12},
-      {{"/D:40000"}, "", 32767},
+      {{"/D:32767"}, "", 32767},
+      {{"/D:0032767"}, "", 32767},
+      // Beyond what Days holds: 32767.
+      {{"/D:32768"}, days("/D:32768", "is beyond 32767", 32767), 32767},
+      {{"/D:99999"}, "\r\nWARNING! /D:99999 is beyond 32767; it counts as /D:32767.", 32767},
+      {{"/D:40000"}, days("/D:40000", "is beyond 32767", 32767), 32767},
+      {{"/D:99999999999999999999x"},
+       days("/D:99999999999999999999x", "holds more than a number", 32767), 32767},
       // Words that are no option.
       {{"-D3"}, "\r\nWARNING! -D3 is no option of ZEP; it is ignored.", 1},
       {{"/X:foo"}, none("/X:foo"), 1},
