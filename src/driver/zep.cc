@@ -1,5 +1,8 @@
 #include "driver/zep.h"
 
+#include <string>
+#include <vector>
+
 #include "driver/host_config.h"
 #include "echotable/data_file.h"
 #include "echotable/echo_table.h"
@@ -31,6 +34,64 @@ void GetDateTime(RunState& rs, Env& env) {
   FormatText(rs.hour, "%02d", rs.time.ti_hour);
   FormatText(rs.min, "%02d", rs.time.ti_min);
 }
+
+namespace {
+
+// The name of a file without its directory.
+const char* BaseName(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/') base = p + 1;
+  }
+  return base;
+}
+
+// "A", "A and B", "A, B and C".
+std::string NameList(const std::vector<const char*>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+std::string Counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The line that ends a run that went through its phases: what it counted,
+// and which files it wrote and which not.
+void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat) {
+  const int s1 = rs.table.InUse();
+  int listed = 0;
+  for (int i = 1; i < s1; ++i) {
+    if (IsListed(rs.table.EchoData[i], rs.Days)) ++listed;
+  }
+  std::vector<const char*> written, unwritten;
+  (bbs ? written : unwritten).push_back(BaseName(rs.ZEPfile));
+  (err ? written : unwritten).push_back(BaseName(rs.ZEPErrFile));
+  (dat ? written : unwritten).push_back("ZEP.DAT");
+  std::string files;
+  if (!written.empty()) files = NameList(written) + " written";
+  if (!unwritten.empty()) {
+    if (!files.empty()) files += "; ";
+    files += NameList(unwritten) + " NOT written";
+  }
+  std::string hosts;
+  if (rs.e8 != 0) {
+    hosts = "; " + Counted(rs.e8 > kHostFileErrSize ? kHostFileErrSize : rs.e8, "host file error",
+                           "host file errors") +
+            (err ? ", listed in " + std::string(BaseName(rs.ZEPErrFile)) : "");
+  }
+  env.Say("\r\nZEP done: %s, %d not received for %s or more, %s; %s%s.",
+          Counted(s1 - 1, "echo", "echos").c_str(), listed,
+          Counted(rs.Days, "day", "days").c_str(),
+          Counted(ErrorLines(rs), "error line", "error lines").c_str(), files.c_str(),
+          hosts.c_str());
+}
+
+}  // namespace
 
 void Screen(RunState&, Env& env) { env.WriteBanner("Zeprolinewatcher - Version 1.10"); }
 
@@ -116,9 +177,15 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   EchoListCheck(rs, env);
   GetGbaginfo(rs, env);
   Getfiles(rs, env);
+  // Each report sets WriteFault when its file was not written.
   ReportZepbbs(rs, env);
+  const bool bbs_written = rs.WriteFault == 0;
+  rs.WriteFault = 0;
   ReportZepErr(rs, env);
-  if (!SaveData(rs.table, env, rs.gtpath, rs.initfile == 0)) rs.WriteFault = 1;
+  const bool err_written = rs.WriteFault == 0;
+  const bool dat_saved = SaveData(rs.table, env, rs.gtpath, rs.initfile == 0);
+  rs.WriteFault = bbs_written && err_written && dat_saved ? 0 : 1;
+  SayDone(rs, env, bbs_written, err_written, dat_saved);
   env.Flush();
   if (rs.WriteFault != 0) return kExitWriteFault;
   return rs.e8 != 0 ? kExitHostFileFault : kExitOk;

@@ -59,6 +59,24 @@ std::string MailinUnreadText(const RunState& rs) {
       rs.gtpath);
 }
 
+std::string MailinDir(const RunState& rs) {
+  const char drive = DriveLetter(rs.gtpath);
+  return drive == 0 ? std::string() : Format("%c:\\MAILIN", drive);
+}
+
+int CountMailFiles(const RunState& rs, Env& env, std::string* reason) {
+  const std::string pattern = MailinDir(rs) + "\\F*.*";
+  int count = 0;
+  DirSearch search;
+  char name[13];
+  for (bool more = search.First(env, pattern.c_str(), name); more; more = search.Next(name)) {
+    ++count;
+  }
+  if (!search.Failed()) return count;
+  *reason = search.Reason();
+  return -1;
+}
+
 void Getfiles(RunState& rs, Env& env) {
   rs.e7 = 0;
   const char drive = DriveLetter(rs.gtpath);
@@ -66,9 +84,9 @@ void Getfiles(RunState& rs, Env& env) {
     env.Say("\r\nWARNING! %s", MailinUnreadText(rs).c_str());
     return;
   }
-  char f_filedir[180];
-  FormatText(f_filedir, "%c:\\MAILIN\\F*.*", drive);
-  env.Say("\r\nReading directory %c:\\MAILIN...", drive);
+  const std::string pattern = MailinDir(rs) + "\\F*.*";
+  const char* f_filedir = pattern.c_str();
+  env.Say("\r\nReading directory %s...", MailinDir(rs).c_str());
   env.Flush();  // shown while a large directory is read
 
   int left_out = 0;

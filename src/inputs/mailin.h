@@ -14,6 +14,15 @@ namespace zep {
 // level).
 std::string MailinUnreadText(const RunState& rs);
 
+// The incoming mail directory, "X:\MAILIN" on the drive of the host
+// directory; "" for a host directory without a drive letter.
+std::string MailinDir(const RunState& rs);
+
+// How many mail files (ordinary files matching F*.*) MailinDir holds now, 0
+// when it does not exist; -1 when it cannot be opened or listed, with
+// `reason` saying why.
+int CountMailFiles(const RunState& rs, Env& env, std::string* reason);
+
 // The phase: sets e7 to 0, says "Reading directory X:\MAILIN..." with the
 // drive letter of gtpath, and hands every ordinary file matching
 // "X:\MAILIN\F*.*" to Getfilesbreakdown. A host directory without a drive

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/ascii_text.h"
@@ -100,17 +101,24 @@ bool DirSearch::First(Env& env, const char* pattern, char (&name)[13]) {
     dir_part.assign(pattern, static_cast<std::size_t>(sep - pattern) + 1);
     pat = sep + 1;
   }
+  reason_.clear();
   if (!env.MapPath(dir_part.c_str(), &path_)) return false;
   pattern_ = pat;
   dir_ = opendir(path_.c_str());
-  if (dir_ == nullptr) return false;
+  if (dir_ == nullptr) {
+    if (errno != ENOENT && errno != ENOTDIR) reason_ = std::strerror(errno);
+    return false;
+  }
   return Next(name);
 }
 
 bool DirSearch::Next(char (&name)[13]) {
   if (dir_ == nullptr) return false;
   int dfd = dirfd(dir_);
-  while (struct dirent* e = readdir(dir_)) {
+  for (;;) {
+    errno = 0;  // readdir says an error only through errno
+    struct dirent* e = readdir(dir_);
+    if (e == nullptr) break;
     const char* n = e->d_name;
     if (n[0] == '.') continue;  // hidden, and . and ..
     if (!IsDos83Name(n)) continue;
@@ -131,6 +139,7 @@ bool DirSearch::Next(char (&name)[13]) {
     SetText(name, upper);
     return true;
   }
+  if (errno != 0) reason_ = std::strerror(errno);
   closedir(dir_);
   dir_ = nullptr;
   return false;

@@ -36,7 +36,14 @@ class DirSearch {
   bool First(Env& env, const char* pattern, char (&name)[13]);
   bool Next(char (&name)[13]);
 
+  // True when the directory exists but could not be opened or listed whole
+  // (a directory that does not exist is no failure: it has no files);
+  // Reason() then says why.
+  bool Failed() const { return !reason_.empty(); }
+  const std::string& Reason() const { return reason_; }
+
  private:
+  std::string reason_;
   DIR* dir_ = nullptr;
   std::string path_;
   std::string pattern_;

@@ -258,6 +258,34 @@ bool FileExists(Env& env, const char* path) {
   return stat(real.c_str(), &st) == 0;
 }
 
+bool CanWriteFile(Env& env, const char* path, std::string* linux_path, std::string* reason) {
+  if (!env.MapPath(path, linux_path)) {
+    *reason = "drive not mapped";
+    return false;
+  }
+  const std::size_t slash = linux_path->rfind('/');
+  const std::string dir = slash == 0 ? "/" : linux_path->substr(0, slash);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) {
+    *reason = errno == ENOENT || errno == ENOTDIR ? "its directory does not exist"
+                                                  : "its directory: " + std::string(std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *reason = "its directory is not a directory";
+    return false;
+  }
+  if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    *reason = "its directory cannot be written: " + std::string(std::strerror(errno));
+    return false;
+  }
+  if (stat(linux_path->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    *reason = "it is a directory";
+    return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- reading
 
 int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size) {

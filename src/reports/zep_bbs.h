@@ -16,6 +16,13 @@ namespace zep {
 // WriteFault is set and the run goes on (e4 is counted either way).
 void ReportZepbbs(RunState& rs, Env& env);
 
+// Counts e4: the echo records that the message distribution does not name.
+void CountMissingDist(RunState& rs);
+
+// True when the report lists the echo: it has gone `days` days or more
+// without mail.
+inline bool IsListed(const Data& d, int days) { return d.NoDays >= days; }
+
 // The share of `not_received` echos among `total` in percent, computed as
 // the report prints it: single precision, the division first.
 float NotReceivedPercent(int not_received, int total);

@@ -21,6 +21,13 @@ void ZepErrHeading(const RunState& rs, FileWriter& out) {
   out.Print("******************************************************************************\n");
 }
 
+int ErrorLines(const RunState& rs) {
+  return ListCount(rs.e1, kRoutDatSize) + ListCount(rs.e2, kMessListSize) +
+         ListCount(rs.e3, kMessListSize) + rs.e4 +
+         ListCount(rs.e5, kEchoErrSize) + ListCount(rs.e6, kEchoErrSize) +
+         ListCount(rs.e7, kFfileSize);
+}
+
 void ZepErrHostFiles(const RunState& rs, FileWriter& out) {
   out.Print("Host File Errors:\n");
   const int n = ListCount(rs.e8, kHostFileErrSize + 1);

@@ -15,6 +15,11 @@ namespace zep {
 // changes.
 void ReportZepErr(RunState& rs, Env& env);
 
+// The entries the report lists apart from the host file errors: the places
+// where the host's files disagree (e1 to e7, each as far as its list holds
+// it). e4 is counted by ReportZepbbs (CountMissingDist).
+int ErrorLines(const RunState& rs);
+
 // The three heading lines with the run's date and time.
 void ZepErrHeading(const RunState& rs, FileWriter& out);
 
