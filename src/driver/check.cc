@@ -72,10 +72,10 @@ std::vector<std::string> Problems(const std::string& text) {
 // One thing the check looks at: its names, and either its own finding or
 // "ok" and what was found.
 struct Item {
-  std::string key;     // the name a run's messages give it
-  std::string names;   // the DOS name and the Linux file it reaches
-  std::string fault;   // "WARNING! ..." or "ERROR! ...", or "" for ok
-  std::string detail;  // after "ok", when there is no fault
+  std::string key;                // the name a run's messages give it
+  std::string names;              // the DOS name and the Linux file it reaches
+  std::string fault;              // "WARNING! ..." or "ERROR! ...", or "" for ok
+  std::string detail;             // after "ok", when there is no fault
   std::vector<std::string> said;  // what the run says of it
 };
 
@@ -252,9 +252,9 @@ void Check::Mailin() {
 void Check::Outputs() {
   pathbuf table_path;
   FormatText(table_path, "%sZEP.DAT", rs_.gtpath);
-  for (const char* path : {static_cast<const char*>(rs_.ZEPfile),
-                           static_cast<const char*>(rs_.ZEPErrFile),
-                           static_cast<const char*>(table_path)}) {
+  for (const char* path :
+       {static_cast<const char*>(rs_.ZEPfile), static_cast<const char*>(rs_.ZEPErrFile),
+        static_cast<const char*>(table_path)}) {
     std::string real, reason;
     std::string line = Names(path) + ": ";
     if (CanWriteFile(held_, path, &real, &reason)) {
@@ -315,14 +315,15 @@ int Check::Run(int argc, char** args) {
   } else {
     GetGTpath(rs_, held_);
     if (const char letter = DriveLetter(rs_.gtpath); letter != 0) held_.SetDefaultDrive(letter);
-    Item& item = Add("", "GTPATH=" + std::string(gtpath_value) + ": the host directory " +
-                             Names(rs_.gtpath));
+    Item& item = Add(
+        "", "GTPATH=" + std::string(gtpath_value) + ": the host directory " + Names(rs_.gtpath));
     if (!FileExists(held_, rs_.gtpath)) item.fault = "ERROR! not found.";
     Gather();
     pathbuf cnf;
     FormatText(cnf, "%sGT.CNF", rs_.gtpath);
     Item& config = File(cnf);
-    if (!FileExists(held_, cnf)) config.fault = "WARNING! not found: the reports go to the host directory.";
+    if (!FileExists(held_, cnf))
+      config.fault = "WARNING! not found: the reports go to the host directory.";
     SetFiles(rs_, held_);
     Gather();
     Options(argc, args);
@@ -351,15 +352,18 @@ int Check::Run(int argc, char** args) {
       if (setup && !known) problems_.push_back(std::move(line));
     }
     std::vector<std::string> routing = {rs_.RoutInstFile};
-    if (std::strcmp(rs_.MessDistFile, rs_.RoutInstFile) != 0) routing.emplace_back(rs_.MessDistFile);
+    if (std::strcmp(rs_.MessDistFile, rs_.RoutInstFile) != 0)
+      routing.emplace_back(rs_.MessDistFile);
     for (const std::string& path : routing) {
       Item& file = File(path);
       if (!FileExists(held_, path.c_str())) file.fault = "ERROR! not found: a run stops.";
     }
     pathbuf list;
     FormatText(list, "%sECHOLIST.BBS", rs_.gtpath);
-    if (!FileExists(held_, list)) File(list).fault = "ERROR! not found: a run stops.";
-    else File(list);
+    if (!FileExists(held_, list))
+      File(list).fault = "ERROR! not found: a run stops.";
+    else
+      File(list);
     Log(stamp_date, fresh);
     Mailin();
     if (rs_.e8 != 0) host_fault_ = true;

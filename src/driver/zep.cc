@@ -80,13 +80,13 @@ void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat) {
   }
   std::string hosts;
   if (rs.e8 != 0) {
-    hosts = "; " + Counted(rs.e8 > kHostFileErrSize ? kHostFileErrSize : rs.e8, "host file error",
-                           "host file errors") +
+    hosts = "; " +
+            Counted(rs.e8 > kHostFileErrSize ? kHostFileErrSize : rs.e8, "host file error",
+                    "host file errors") +
             (err ? ", listed in " + std::string(BaseName(rs.ZEPErrFile)) : "");
   }
   env.Say("\r\nZEP done: %s, %d not received for %s or more, %s; %s%s.",
-          Counted(s1 - 1, "echo", "echos").c_str(), listed,
-          Counted(rs.Days, "day", "days").c_str(),
+          Counted(s1 - 1, "echo", "echos").c_str(), listed, Counted(rs.Days, "day", "days").c_str(),
           Counted(ErrorLines(rs), "error line", "error lines").c_str(), files.c_str(),
           hosts.c_str());
 }

@@ -267,8 +267,9 @@ bool CanWriteFile(Env& env, const char* path, std::string* linux_path, std::stri
   const std::string dir = slash == 0 ? "/" : linux_path->substr(0, slash);
   struct stat st;
   if (stat(dir.c_str(), &st) != 0) {
-    *reason = errno == ENOENT || errno == ENOTDIR ? "its directory does not exist"
-                                                  : "its directory: " + std::string(std::strerror(errno));
+    *reason = errno == ENOENT || errno == ENOTDIR
+                  ? "its directory does not exist"
+                  : "its directory: " + std::string(std::strerror(errno));
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {

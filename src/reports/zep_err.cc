@@ -23,9 +23,8 @@ void ZepErrHeading(const RunState& rs, FileWriter& out) {
 
 int ErrorLines(const RunState& rs) {
   return ListCount(rs.e1, kRoutDatSize) + ListCount(rs.e2, kMessListSize) +
-         ListCount(rs.e3, kMessListSize) + rs.e4 +
-         ListCount(rs.e5, kEchoErrSize) + ListCount(rs.e6, kEchoErrSize) +
-         ListCount(rs.e7, kFfileSize);
+         ListCount(rs.e3, kMessListSize) + rs.e4 + ListCount(rs.e5, kEchoErrSize) +
+         ListCount(rs.e6, kEchoErrSize) + ListCount(rs.e7, kFfileSize);
 }
 
 void ZepErrHostFiles(const RunState& rs, FileWriter& out) {

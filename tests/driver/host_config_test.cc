@@ -239,7 +239,8 @@ TEST_F(Host, WordsThatCannotBeMeantAreNamedInAWarning) {
       {{"/D:99999"}, "\r\nWARNING! /D:99999 is beyond 32767; it counts as /D:32767.", 32767},
       {{"/D:40000"}, days("/D:40000", "is beyond 32767", 32767), 32767},
       {{"/D:99999999999999999999x"},
-       days("/D:99999999999999999999x", "holds more than a number", 32767), 32767},
+       days("/D:99999999999999999999x", "holds more than a number", 32767),
+       32767},
       // Words that are no option.
       {{"-D3"}, "\r\nWARNING! -D3 is no option of ZEP; it is ignored.", 1},
       {{"/X:foo"}, none("/X:foo"), 1},

@@ -108,7 +108,7 @@ TEST(MapPath, RelativePathsCountFromTheDosCurrentDirectory) {
       {"TMP\\RT\\X", dir / "c/gt/tmp/rt/x"},
       {"C:TMP\\RT", dir / "c/gt/tmp/rt"},
       {"..\\..\\..\\OUT", dir / "c/OUT"},  // ".." stops at the drive's root
-      {"D:OUT\\Y", dir / "d/OUT/y"},     // another drive: from its root
+      {"D:OUT\\Y", dir / "d/OUT/y"},       // another drive: from its root
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -138,7 +138,7 @@ TEST(MapPath, LinuxPathsAsDosNamesThem) {
       {dir / "c/gt/x", "C:\\GT\\X"},
       {dir / "c", "C:\\"},
       {dir / "c/./gt/../gt", "C:\\GT"},
-      {dir / "link/gt", "C:\\GT"},                // the same directory, by another name
+      {dir / "link/gt", "C:\\GT"},                       // the same directory, by another name
       {dir / "c/tools/dosemu/e/mail/y", "E:\\MAIL\\Y"},  // the innermost drive
       {dir / "other/gt", nullptr},
       {dir / "c/gt/absent", nullptr},  // exists nowhere: no DOS name

@@ -1,5 +1,6 @@
-// zep --check on copies of the sample host: what it says of each setup, its
-// status, and that it changes nothing in the host.
+// Setting a host up: zep --check on copies of the sample host (what it says
+// of each setup, its status, and that it changes nothing in the host), the
+// Linux form of GTPATH, and the line that ends a run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -27,11 +28,10 @@ std::map<std::string, std::string> Listing(const std::string& root) {
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     struct stat st;
     if (lstat(e.path().c_str(), &st) != 0) continue;
-    files[e.path().string()] = std::to_string(st.st_size) + " " +
-                               std::to_string(st.st_mtim.tv_sec) + "." +
-                               std::to_string(st.st_mtim.tv_nsec) + " " +
-                               std::to_string(st.st_ctim.tv_sec) + "." +
-                               std::to_string(st.st_ctim.tv_nsec);
+    files[e.path().string()] =
+        std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+        std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
+        std::to_string(st.st_ctim.tv_nsec);
   }
   return files;
 }
@@ -163,8 +163,72 @@ TEST(Check, SetupFaultsAndTheirStatus) {
       lines.replace(at, h.dir.path().size(), "DIR");
     }
     EXPECT_EQ(r.status, c.status) << lines;
-    for (const std::string& line : c.said) EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
+    for (const std::string& line : c.said)
+      EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
     EXPECT_EQ(Listing(h.dir.path()), before);
+  }
+}
+
+// The text of a file with the lines that hold the run's date and time left
+// out (two runs need not fall in one minute).
+std::string Undated(const std::string& path) {
+  std::string text = testing::ReadFile(path), kept;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(at, end - at);
+    if (line.find("Date:") == std::string::npos) kept += line;
+    at = end;
+  }
+  return kept;
+}
+
+TEST(LinuxGtpath, InsideADriveRunsAsTheDosOne) {
+  SampleHost dos, linux_form;
+  linux_form.vars["GTPATH"] = linux_form.host() + "/gt";  // letter case as a Linux user types it
+  ProgramResult a = dos.Run({"/D:3"});
+  ProgramResult b = linux_form.Run({"/D:3"});
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  // The same messages: every name in its DOS form, MAILIN read on C:.
+  auto messages = [](const ProgramResult& r) { return r.err.substr(r.err.find('\n') + 1); };
+  EXPECT_EQ(messages(b), messages(a));
+  EXPECT_NE(b.err.find("\nReading directory C:\\MAILIN...\n"), std::string::npos);
+  for (const char* file : {"GT/ZEP.BBS", "GT/ZEPERR.LOG"}) {
+    EXPECT_EQ(Undated(linux_form.host() + "/" + file), Undated(dos.host() + "/" + file)) << file;
+  }
+  EXPECT_EQ(testing::ReadFile(linux_form.host() + "/GT/ZEP.DAT"),
+            testing::ReadFile(dos.host() + "/GT/ZEP.DAT"));
+}
+
+TEST(RunEnd, TheLastLineSaysWhatWasCountedAndWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(SampleHost&)> make;
+    int status;
+    std::string last;
+  };
+  const Case cases[] = {
+      {"sound", [](SampleHost&) {}, 0,
+       "ZEP done: 10 echos, 4 not received for 3 days or more, 7 error lines; ZEP.BBS, "
+       "ZEPERR.LOG and ZEP.DAT written.\n"},
+      {"a report that cannot be written",
+       [](SampleHost& h) { fs::create_directory(h.host() + "/GT/ZEPERR.LOG"); }, 2,
+       "ZEP done: 10 echos, 4 not received for 3 days or more, 7 error lines; ZEP.BBS and "
+       "ZEP.DAT written; ZEPERR.LOG NOT written.\n"},
+      {"a host file error", [](SampleHost& h) { fs::remove(h.host() + "/GT/MORE.RTE"); }, 3,
+       "ZEP done: 8 echos, 3 not received for 3 days or more, 10 error lines; ZEP.BBS, "
+       "ZEPERR.LOG and ZEP.DAT written; 1 host file error, listed in ZEPERR.LOG.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SampleHost h;
+    c.make(h);
+    ProgramResult r = h.Run({"/D:3"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    ASSERT_GE(r.err.size(), c.last.size());
+    EXPECT_EQ(r.err.substr(r.err.rfind("\nZEP done:") + 1), c.last) << r.err;
   }
 }
 
