@@ -41,6 +41,9 @@ class HeldEnv : public Env {
   void WriteConsole(std::string_view text) override { held_.append(text); }
   bool ConsoleIsTerminal() override { return false; }
   void Flush() override {}
+  int FileFault(const std::string& path, FileCall call) override {
+    return real_.FileFault(path, call);
+  }
   std::string Take() { return std::exchange(held_, {}); }
 
  private:
@@ -174,34 +177,25 @@ void Check::Table() {
   pathbuf table_path;
   FormatText(table_path, "%sZEP.DAT", rs_.gtpath);
   Item& item = File(table_path);
-  rs_.initfile = 1;
-  if (!FileExists(held_, table_path)) {
-    item.detail = "not found: a run begins a new table";
+  const bool present = FileExists(held_, table_path) == Exists::kYes;
+  const int errors_before = rs_.e8;
+  if (!LoadTable(rs_, held_)) {
+    for (std::string& line : Problems(held_.Take())) item.said.push_back(std::move(line));
+    if (item.said.empty()) item.fault = "ERROR! cannot be used: a run stops.";
+    stops_ = true;
+  } else if (rs_.e8 != errors_before) {
+    for (std::string& line : Problems(held_.Take())) item.said.push_back(std::move(line));
+  } else if (rs_.initfile == 1) {
+    item.detail = present ? "no table in it: a run begins a new table"
+                          : "not found: a run begins a new table";
   } else {
-    switch (GetData(rs_.table, held_, rs_.gtpath)) {
-      case LoadResult::kLoaded: {
-        rs_.initfile = 0;
-        const Data& stamp = rs_.table.EchoData[0];
-        stamp_date_ = stamp.EchoID;
-        fresh_ = std::strcmp(stamp.EchoID, "00-00") == 0;
-        item.detail = std::to_string(rs_.table.InUse() - 1) + " echo records, " +
-                      (fresh_ ? std::string("no log day read yet")
-                              : "stamp " + stamp_date_ + " " + stamp.Source + " " + stamp.EchoDay);
-        break;
-      }
-      case LoadResult::kNoRecord:
-        item.fault = "WARNING! holds no whole record: a run begins a new table.";
-        break;
-      case LoadResult::kTooLarge:
-      case LoadResult::kUnreadable:
-      case LoadResult::kNotATable:
-        for (std::string& line : Problems(held_.Take())) item.said.push_back(std::move(line));
-        if (item.said.empty()) item.fault = "ERROR! cannot be used: a run stops.";
-        stops_ = true;
-        break;
-    }
+    const Data& stamp = rs_.table.EchoData[0];
+    stamp_date_ = stamp.EchoID;
+    fresh_ = std::strcmp(stamp.EchoID, "00-00") == 0;
+    item.detail = std::to_string(rs_.table.InUse() - 1) + " echo records, " +
+                  (fresh_ ? std::string("no log day read yet")
+                          : "stamp " + stamp_date_ + " " + stamp.Source + " " + stamp.EchoDay);
   }
-  if (rs_.initfile == 1) rs_.table.s1 = 1;
   Gather();
 }
 
@@ -209,14 +203,14 @@ void Check::Log(const std::string& stamp_date, bool fresh) {
   pathbuf path;
   FormatText(path, "%sGBAG.LOG", rs_.gtpath);
   Item& item = File(path);
-  if (!FileExists(held_, path)) {
+  if (FileExists(held_, path) != Exists::kYes) {
     item.fault = "ERROR! not found: a run stops.";
     return;
   }
   LogSurvey survey;
   std::string reason;
   if (!SurveyLog(held_, path, stamp_date.c_str(), &survey, &reason)) {
-    item.fault = "ERROR! cannot be read (" + reason + ").";
+    item.fault = "ERROR! " + reason + ".";
     return;
   }
   if (!survey.dated) {
@@ -240,9 +234,9 @@ void Check::Mailin() {
   std::string reason;
   const int count = CountMailFiles(rs_, held_, &reason);
   if (count < 0) {
-    item.fault = "ERROR! cannot be read (" + reason + "): the mail waiting there is not counted.";
+    item.fault = "ERROR! " + reason + ": the mail waiting there is not counted.";
     host_fault_ = true;
-  } else if (!FileExists(held_, dir.c_str())) {
+  } else if (FileExists(held_, dir.c_str()) != Exists::kYes) {
     item.detail = "not found: no mail waiting";
   } else {
     item.detail = std::to_string(count) + (count == 1 ? " mail file" : " mail files");
@@ -317,12 +311,12 @@ int Check::Run(int argc, char** args) {
     if (const char letter = DriveLetter(rs_.gtpath); letter != 0) held_.SetDefaultDrive(letter);
     Item& item = Add(
         "", "GTPATH=" + std::string(gtpath_value) + ": the host directory " + Names(rs_.gtpath));
-    if (!FileExists(held_, rs_.gtpath)) item.fault = "ERROR! not found.";
+    if (FileExists(held_, rs_.gtpath) != Exists::kYes) item.fault = "ERROR! not found.";
     Gather();
     pathbuf cnf;
     FormatText(cnf, "%sGT.CNF", rs_.gtpath);
     Item& config = File(cnf);
-    if (!FileExists(held_, cnf))
+    if (FileExists(held_, cnf) != Exists::kYes)
       config.fault = "WARNING! not found: the reports go to the host directory.";
     SetFiles(rs_, held_);
     Gather();
@@ -356,11 +350,12 @@ int Check::Run(int argc, char** args) {
       routing.emplace_back(rs_.MessDistFile);
     for (const std::string& path : routing) {
       Item& file = File(path);
-      if (!FileExists(held_, path.c_str())) file.fault = "ERROR! not found: a run stops.";
+      if (FileExists(held_, path.c_str()) != Exists::kYes)
+        file.fault = "ERROR! not found: a run stops.";
     }
     pathbuf list;
     FormatText(list, "%sECHOLIST.BBS", rs_.gtpath);
-    if (!FileExists(held_, list))
+    if (FileExists(held_, list) != Exists::kYes)
       File(list).fault = "ERROR! not found: a run stops.";
     else
       File(list);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/ascii_text.h"
+#include "platform/files.h"
 #include "platform/fixed_text.h"
 
 namespace zep {
@@ -79,9 +80,15 @@ DirSearch::~DirSearch() {
   if (dir_ != nullptr) closedir(dir_);
 }
 
-bool DirSearch::First(Env& env, const char* pattern, char (&name)[13]) {
+void DirSearch::End(const char* what, int err) {
   if (dir_ != nullptr) closedir(dir_);
   dir_ = nullptr;
+  if (err != 0) reason_ = std::string(what) + ": " + std::strerror(err);
+}
+
+bool DirSearch::First(Env& env, const char* pattern, char (&name)[13]) {
+  End("", 0);
+  reason_.clear();
   // The directory is everything up to the last separator.
   const char* sep = nullptr;
   for (const char* p = pattern; *p; ++p)
@@ -101,23 +108,29 @@ bool DirSearch::First(Env& env, const char* pattern, char (&name)[13]) {
     dir_part.assign(pattern, static_cast<std::size_t>(sep - pattern) + 1);
     pat = sep + 1;
   }
-  reason_.clear();
   if (!env.MapPath(dir_part.c_str(), &path_)) return false;
   pattern_ = pat;
-  dir_ = opendir(path_.c_str());
+  const int fault = env.FileFault(path_, Env::FileCall::kOpen);
+  dir_ = fault != 0 ? nullptr : opendir(path_.c_str());
   if (dir_ == nullptr) {
-    if (errno != ENOENT && errno != ENOTDIR) reason_ = std::strerror(errno);
+    const int err = fault != 0 ? fault : errno;
+    if (!IsAbsence(err)) End("cannot open", err);
     return false;
   }
+  read_fault_ = env.FileFault(path_, Env::FileCall::kRead);
   return Next(name);
 }
 
 bool DirSearch::Next(char (&name)[13]) {
   if (dir_ == nullptr) return false;
+  if (read_fault_ != 0) {
+    End("read error", read_fault_);
+    return false;
+  }
   int dfd = dirfd(dir_);
   for (;;) {
-    errno = 0;  // readdir says an error only through errno
-    struct dirent* e = readdir(dir_);
+    errno = 0;  // readdir sets it only on an error
+    const struct dirent* e = readdir(dir_);
     if (e == nullptr) break;
     const char* n = e->d_name;
     if (n[0] == '.') continue;  // hidden, and . and ..
@@ -139,9 +152,7 @@ bool DirSearch::Next(char (&name)[13]) {
     SetText(name, upper);
     return true;
   }
-  if (errno != 0) reason_ = std::strerror(errno);
-  closedir(dir_);
-  dir_ = nullptr;
+  End("read error", errno);
   return false;
 }
 

@@ -138,7 +138,7 @@ TEST(Check, SetupFaultsAndTheirStatus) {
          fs::remove_all(h.host() + "/MAILIN");
          fs::create_symlink("MAILIN", h.host() + "/MAILIN");
        },
-       {"C:\\MAILIN (HOST/MAILIN): ERROR! cannot be read (Too many levels of symbolic links): the "
+       {"C:\\MAILIN (HOST/MAILIN): ERROR! cannot open: Too many levels of symbolic links: the "
         "mail waiting there is not counted.\n",
         "ZEP check done: a run would report host file errors (status 3).\n"},
        3},

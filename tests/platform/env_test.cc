@@ -169,9 +169,9 @@ TEST(MapPath, DriveVariableThatNamesNoDirectoryIsSaidOnce) {
   TestEnv env(dir.path());
   env.Set("ZEP_DRIVE_C", dir / "x");
   env.Set("ZEP_DRIVE_D", dir / "file");
-  EXPECT_FALSE(FileExists(env, "C:\\GT\\GT.CNF"));
-  EXPECT_FALSE(FileExists(env, "C:\\GT\\ROUTING.BBS"));
-  EXPECT_FALSE(FileExists(env, "D:\\GT"));
+  EXPECT_EQ(FileExists(env, "C:\\GT\\GT.CNF"), Exists::kNo);
+  EXPECT_EQ(FileExists(env, "C:\\GT\\ROUTING.BBS"), Exists::kNo);
+  EXPECT_EQ(FileExists(env, "D:\\GT"), Exists::kNo);
   EXPECT_EQ(env.console, "\r\nERROR! ZEP_DRIVE_C=" + (dir / "x") +
                              ": no such directory.\r\nERROR! ZEP_DRIVE_D=" + (dir / "file") +
                              ": not a directory.");
@@ -180,8 +180,8 @@ TEST(MapPath, DriveVariableThatNamesNoDirectoryIsSaidOnce) {
 TEST(MapPath, UnmappedDriveHasNoFilesAndIsSaidOnce) {
   TempDir dir;
   TestEnv env(dir.path());
-  EXPECT_FALSE(FileExists(env, "E:\\GT\\GT.CNF"));
-  EXPECT_FALSE(FileExists(env, "e:\\GT\\ROUTING.BBS"));
+  EXPECT_EQ(FileExists(env, "E:\\GT\\GT.CNF"), Exists::kNo);
+  EXPECT_EQ(FileExists(env, "e:\\GT\\ROUTING.BBS"), Exists::kNo);
   EXPECT_EQ(env.console,
             "\r\nDrive E: is not mapped: set ZEP_DRIVE_E to the directory that stands for E:");
 }
