@@ -1,6 +1,8 @@
 #include "driver/zep.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "driver/host_config.h"
 #include "echotable/data_file.h"
@@ -34,7 +36,108 @@ void GetDateTime(RunState& rs, Env& env) {
   FormatText(rs.min, "%02d", rs.time.ti_min);
 }
 
+namespace {
+
+// The name of a file without its directory.
+const char* BaseName(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/') base = p + 1;
+  }
+  return base;
+}
+
+// "A", "A and B", "A, B and C".
+std::string NameList(const std::vector<const char*>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+std::string Counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The line that ends a run that went through its phases: what it counted,
+// and which files it wrote and which not.
+void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat) {
+  const int s1 = rs.table.InUse();
+  int listed = 0;
+  for (int i = 1; i < s1; ++i) {
+    if (IsListed(rs.table.EchoData[i], rs.Days)) ++listed;
+  }
+  std::vector<const char*> written, unwritten;
+  (bbs ? written : unwritten).push_back(BaseName(rs.ZEPfile));
+  (err ? written : unwritten).push_back(BaseName(rs.ZEPErrFile));
+  (dat ? written : unwritten).push_back("ZEP.DAT");
+  std::string files;
+  if (!written.empty()) files = NameList(written) + " written";
+  if (!unwritten.empty()) {
+    if (!files.empty()) files += "; ";
+    files += NameList(unwritten) + " NOT written";
+  }
+  std::string hosts;
+  if (rs.e8 != 0) {
+    hosts = "; " +
+            Counted(rs.e8 > kHostFileErrSize ? kHostFileErrSize : rs.e8, "host file error",
+                    "host file errors") +
+            (err ? ", listed in " + std::string(BaseName(rs.ZEPErrFile)) : "");
+  }
+  env.Say("\r\nZEP done: %s, %d not received for %s or more, %s; %s%s.",
+          Counted(s1 - 1, "echo", "echos").c_str(), listed, Counted(rs.Days, "day", "days").c_str(),
+          Counted(ErrorLines(rs), "error line", "error lines").c_str(), files.c_str(),
+          hosts.c_str());
+}
+
+}  // namespace
+
 void Screen(RunState&, Env& env) { env.WriteBanner("Zeprolinewatcher - Version 1.10"); }
+
+bool LoadTable(RunState& rs, Env& env) {
+  pathbuf table_path;
+  FormatText(table_path, "%sZEP.DAT", rs.gtpath);
+  // The table and its backup are replaced only as files of their own names:
+  // a link there (which a root run would follow to any file) stops the run
+  // before anything is written.
+  pathbuf backup_path;
+  FormatText(backup_path, "%sZEP.BAK", rs.gtpath);
+  for (const char* path :
+       {static_cast<const char*>(table_path), static_cast<const char*>(backup_path)}) {
+    if (const std::string refusal = LinkRefusal(env, path); !refusal.empty()) {
+      SayHostFileError(rs, env, "\r\nERROR! Cannot use %s (%s). ZEP Terminated.", path,
+                       refusal.c_str());
+      return false;
+    }
+  }
+
+  rs.initfile = 1;
+  std::uint64_t table_size = 0;
+  switch (GetData(rs.table, env, rs.gtpath, &table_size)) {
+    case LoadResult::kLoaded:
+      rs.initfile = 0;
+      break;
+    case LoadResult::kAbsent:
+      break;
+    case LoadResult::kNoRecord:
+      // ZEP never saves less than the stamp: the file was cut short outside
+      // any run of ZEP. The run goes on from a new table, as a first run
+      // does; ZEP.BAK, the last whole table, is not replaced by this run.
+      SayHostFileError(rs, env,
+                       "\r\nERROR! %sZEP.DAT holds no whole record (%llu bytes): it is damaged. "
+                       "A new table is begun; %sZEP.BAK is left as it is.",
+                       rs.gtpath, static_cast<unsigned long long>(table_size), rs.gtpath);
+      break;
+    case LoadResult::kTooLarge:
+    case LoadResult::kUnreadable:
+    case LoadResult::kNotATable:
+      return false;
+  }
+  if (rs.initfile == 1) rs.table.s1 = 1;
+  return true;
+}
 
 int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseconds lock_wait) {
   // Set-up.
@@ -92,45 +195,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   }
 
   // Loading.
-  pathbuf table_path;
-  FormatText(table_path, "%sZEP.DAT", rs.gtpath);
-  // The table and its backup are replaced only as files of their own names:
-  // a link there (which a root run would follow to any file) stops the run
-  // before anything is written.
-  pathbuf backup_path;
-  FormatText(backup_path, "%sZEP.BAK", rs.gtpath);
-  for (const char* path :
-       {static_cast<const char*>(table_path), static_cast<const char*>(backup_path)}) {
-    if (const std::string refusal = LinkRefusal(env, path); !refusal.empty()) {
-      SayHostFileError(rs, env, "\r\nERROR! Cannot use %s (%s). ZEP Terminated.", path,
-                       refusal.c_str());
-      return kExitStopped;
-    }
-  }
-
-  rs.initfile = 1;
-  std::uint64_t table_size = 0;
-  switch (GetData(rs.table, env, rs.gtpath, &table_size)) {
-    case LoadResult::kLoaded:
-      rs.initfile = 0;
-      break;
-    case LoadResult::kAbsent:
-      break;
-    case LoadResult::kNoRecord:
-      // ZEP never saves less than the stamp: the file was cut short outside
-      // any run of ZEP. The run goes on from a new table, as a first run
-      // does; ZEP.BAK, the last whole table, is not replaced by this run.
-      SayHostFileError(rs, env,
-                       "\r\nERROR! %sZEP.DAT holds no whole record (%llu bytes): it is damaged. "
-                       "A new table is begun; %sZEP.BAK is left as it is.",
-                       rs.gtpath, static_cast<unsigned long long>(table_size), rs.gtpath);
-      break;
-    case LoadResult::kTooLarge:
-    case LoadResult::kUnreadable:
-    case LoadResult::kNotATable:
-      return kExitStopped;
-  }
-  if (rs.initfile == 1) rs.table.s1 = 1;
+  if (!LoadTable(rs, env)) return kExitStopped;
 
   // The phases.
   RoutInstCheck(rs, env);
@@ -141,9 +206,13 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   EchoListCheck(rs, env);
   GetGbaginfo(rs, env);
   Getfiles(rs, env);
-  ReportZepbbs(rs, env);
-  ReportZepErr(rs, env);
-  if (!SaveData(rs.table, env, rs.gtpath, rs.initfile == 0)) rs.WriteFault = 1;
+  // A report that could not be written sets WriteFault; one whose name was
+  // refused is a host file error.
+  const bool bbs_written = ReportZepbbs(rs, env);
+  const bool err_written = ReportZepErr(rs, env);
+  const bool dat_saved = SaveData(rs.table, env, rs.gtpath, rs.initfile == 0);
+  if (!dat_saved) rs.WriteFault = 1;
+  SayDone(rs, env, bbs_written, err_written, dat_saved);
   env.Flush();
   if (rs.WriteFault != 0) return kExitWriteFault;
   return rs.e8 != 0 ? kExitHostFileFault : kExitOk;

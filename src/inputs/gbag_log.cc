@@ -417,4 +417,30 @@ void EchoDayAdd(RunState& rs, Env& env) {
   }
 }
 
+bool SurveyLog(Env& env, const char* path, const char* stamp_date, LogSurvey* survey,
+               std::string* reason) {
+  *survey = LogSurvey{};
+  FileReader in;
+  if (!in.Open(env, path)) {
+    *reason = in.Reason();
+    return false;
+  }
+  const std::uint64_t stamp = StampKey(stamp_date);
+  const char* g;
+  std::size_t len;
+  LogLine line{};
+  while (in.NextLine(kGbagLine, &g, &len)) {
+    if (!ReadDatedLine(g, &line)) continue;
+    if (!survey->dated) survey->first = line.a;
+    survey->dated = true;
+    survey->newest = line.a;
+    if (line.date == stamp) survey->holds_stamp = true;
+  }
+  if (in.Failed()) {
+    *reason = in.Reason();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace zep

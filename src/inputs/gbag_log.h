@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "driver/run_state.h"
@@ -52,6 +53,22 @@ constexpr std::uint64_t kGbagBlockMax = 1 << 20;
 // backwards, is said on the console and changes nothing more; a read error
 // later ends the reading there (as if the log ended), and is said too.
 void GetGbaginfo(RunState& rs, Env& env);
+
+// What the log holds, as the reading of the days sees it: the date (mm-dd)
+// of its first and of its last dated line, and whether a dated line has the
+// date `stamp_date` (the table's stamp). `dated` is false for a log without
+// dated lines.
+struct LogSurvey {
+  bool dated = false;
+  std::string first;
+  std::string newest;
+  bool holds_stamp = false;
+};
+
+// Reads the whole log `path` once from its start into `survey`. False when
+// it cannot be opened or read; `reason` then says why.
+bool SurveyLog(Env& env, const char* path, const char* stamp_date, LogSurvey* survey,
+               std::string* reason);
 
 // Splits a line into its date `a`, time `b` and word `c` (the first three
 // tokens, each at most 79 characters; a missing one is empty). A date or

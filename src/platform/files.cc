@@ -586,6 +586,34 @@ Exists FileExists(Env& env, const char* path, std::string* reason) {
   return Exists::kUnknown;
 }
 
+bool CanWriteFile(Env& env, const char* path, std::string* linux_path, std::string* reason) {
+  if (!env.MapPath(path, linux_path)) {
+    *reason = "drive not mapped";
+    return false;
+  }
+  const std::size_t slash = linux_path->rfind('/');
+  const std::string dir = slash == 0 ? "/" : linux_path->substr(0, slash);
+  struct stat st;
+  if (StatAt(env, dir, &st) != 0) {
+    *reason = IsAbsence(errno) ? "its directory does not exist"
+                               : "its directory: " + std::string(std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *reason = "its directory is not a directory";
+    return false;
+  }
+  if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    *reason = "its directory cannot be written: " + std::string(std::strerror(errno));
+    return false;
+  }
+  if (StatAt(env, *linux_path, &st) == 0 && S_ISDIR(st.st_mode)) {
+    *reason = "it is a directory";
+    return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- reading
 
 int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size,

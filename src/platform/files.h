@@ -34,6 +34,12 @@ enum class Exists {
 // With kUnknown, `reason` (when given) says why, as "cannot open: ...".
 Exists FileExists(Env& env, const char* path, std::string* reason = nullptr);
 
+// Whether a run could write the file `path`: its directory (that of the
+// Linux path it maps to, in `linux_path`) exists, is a directory and may be
+// written, and the name itself is no directory. Nothing is written or
+// created. False with `reason` saying why otherwise.
+bool CanWriteFile(Env& env, const char* path, std::string* linux_path, std::string* reason);
+
 // Opens an ordinary file for reading: its descriptor (and, when `size` is
 // given, its size), or -1 when it does not exist, is no ordinary file or
 // cannot be opened, with `reason` saying why and `absent` (when given)

@@ -42,7 +42,8 @@ constexpr const char* kHelp =
     "      --html      one HTML page: the echos by source, each as a bar of its\n"
     "                    days without mail, links that look down first\n"
     "      --days=N    an echo is quiet after N days without mail (default 1,\n"
-    "                    as zep's /D:); for --diff, --by-source and --html\n"
+    "                    as zep's /D:; 0 counts every echo); for --diff,\n"
+    "                    --by-source and --html\n"
     "      --help      display this help and exit\n"
     "      --version   output version information and exit\n"
     "\n"
@@ -115,7 +116,8 @@ bool FindOption(const std::string& word, const LongOption** found,
   return true;
 }
 
-// The threshold in days: a whole number from 1 to 32767.
+// The threshold in days: a whole number from 0 to 32767 (0, as zep's /D:0,
+// counts every echo).
 bool ParseDays(const std::string& text, int* days) {
   if (text.empty() || text.size() > 5) return false;
   int n = 0;
@@ -123,7 +125,7 @@ bool ParseDays(const std::string& text, int* days) {
     if (c < '0' || c > '9') return false;
     n = n * 10 + (c - '0');
   }
-  if (n < 1 || n > 32767) return false;
+  if (n > 32767) return false;
   *days = n;
   return true;
 }
@@ -230,7 +232,7 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
         break;
       case Option::kDays:
         if (!ParseDays(*value, &days)) {
-          return Usage(err, "invalid number of days: '" + *value + "' (from 1 to 32767)");
+          return Usage(err, "invalid number of days: '" + *value + "' (from 0 to 32767)");
         }
         days_given = true;
         break;
