@@ -1,8 +1,5 @@
 #include "platform/dir_search.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -76,13 +73,11 @@ bool IsDos83Name(const char* name) {
   return true;
 }
 
-DirSearch::~DirSearch() {
-  if (dir_ != nullptr) closedir(dir_);
-}
+DirSearch::~DirSearch() = default;
 
 void DirSearch::End(const char* what, int err) {
-  if (dir_ != nullptr) closedir(dir_);
-  dir_ = nullptr;
+  listing_.Close();
+  open_ = false;
   if (err != 0) reason_ = std::string(what) + ": " + std::strerror(err);
 }
 
@@ -111,40 +106,31 @@ bool DirSearch::First(Env& env, const char* pattern, char (&name)[13]) {
   if (!env.MapPath(dir_part.c_str(), &path_)) return false;
   pattern_ = pat;
   const int fault = env.FileFault(path_, Env::FileCall::kOpen);
-  dir_ = fault != 0 ? nullptr : opendir(path_.c_str());
-  if (dir_ == nullptr) {
-    const int err = fault != 0 ? fault : errno;
+  const int err = fault != 0 ? fault : listing_.Open(path_);
+  if (err != 0) {
     if (!IsAbsence(err)) End("cannot open", err);
     return false;
   }
+  open_ = true;
   read_fault_ = env.FileFault(path_, Env::FileCall::kRead);
   return Next(name);
 }
 
 bool DirSearch::Next(char (&name)[13]) {
-  if (dir_ == nullptr) return false;
+  if (!open_) return false;
   if (read_fault_ != 0) {
     End("read error", read_fault_);
     return false;
   }
-  int dfd = dirfd(dir_);
-  for (;;) {
-    errno = 0;  // readdir sets it only on an error
-    const struct dirent* e = readdir(dir_);
-    if (e == nullptr) break;
-    const char* n = e->d_name;
-    if (n[0] == '.') continue;  // hidden, and . and ..
+  std::string entry;
+  bool ordinary = false;
+  bool hidden = false;
+  int err = 0;
+  while (listing_.Next(&entry, &ordinary, &hidden, &err)) {
+    const char* n = entry.c_str();
+    if (n[0] == '.' || hidden) continue;
     if (!IsDos83Name(n)) continue;
-    bool regular;
-    if (e->d_type == DT_REG) {
-      regular = true;
-    } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-      struct stat st;
-      regular = fstatat(dfd, n, &st, 0) == 0 && S_ISREG(st.st_mode);
-    } else {
-      regular = false;
-    }
-    if (!regular) continue;
+    if (!ordinary) continue;
     char upper[13];
     SetText(upper, n);
     UpperAscii(upper);
@@ -152,7 +138,7 @@ bool DirSearch::Next(char (&name)[13]) {
     SetText(name, upper);
     return true;
   }
-  End("read error", errno);
+  End("read error", err);
   return false;
 }
 

@@ -1,11 +1,10 @@
 // Directory search with a DOS wildcard pattern, first match and next match.
 #pragma once
 
-#include <dirent.h>
-
 #include <string>
 
 #include "platform/env.h"
+#include "platform/os_files.h"
 
 namespace zep {
 
@@ -22,7 +21,8 @@ bool IsDos83Name(const char* name);
 
 // One search: First() with a pattern such as "C:\MAILIN\F*.*", then Next()
 // until it returns false. Only ordinary files are returned (no directories,
-// no hidden files, which on Linux are those whose names begin with a dot),
+// no hidden files: those whose names begin with a dot, and those the
+// system hides),
 // only those whose names are valid 8.3 names, each as DOS shows it: in upper
 // case. Files come in the order the file system gives them.
 class DirSearch {
@@ -47,7 +47,8 @@ class DirSearch {
   // Ends the search, failed with the error `err` of `what` when err != 0.
   void End(const char* what, int err);
 
-  DIR* dir_ = nullptr;
+  os::Listing listing_;
+  bool open_ = false;
   int read_fault_ = 0;  // Env::FileFault for the listing
   std::string reason_;
   std::string path_;

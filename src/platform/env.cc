@@ -1,18 +1,14 @@
 #include "platform/env.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/ascii_text.h"
 #include "platform/format.h"
+#include "platform/os_files.h"
 
 namespace zep {
 
@@ -31,31 +27,26 @@ namespace {
 // else `name` itself.
 std::string MatchComponent(const std::string& dir, const std::string& name) {
   std::string exact = dir + "/" + name;
-  struct stat st;
-  if (lstat(exact.c_str(), &st) == 0) return name;
-  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
-  if (d == nullptr) return name;
+  os::Look look;
+  if (os::LookAt(exact, false, &look) == 0) return name;
+  os::Listing listing;
+  if (listing.Open(dir.empty() ? "/" : dir) != 0) return name;
   std::string best;
   bool found = false;
-  while (struct dirent* e = readdir(d)) {
-    if (KeyCompare(e->d_name, name.c_str()) == 0 && (!found || best > e->d_name)) {
-      best = e->d_name;
+  std::string entry;
+  bool ordinary = false;
+  bool hidden = false;
+  int err = 0;
+  while (listing.Next(&entry, &ordinary, &hidden, &err)) {
+    if (KeyCompare(entry.c_str(), name.c_str()) == 0 && (!found || best > entry)) {
+      best = entry;
       found = true;
     }
   }
-  closedir(d);
   return found ? best : name;
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// The path as the file system knows it (links and "." or ".." resolved), or
-// "" when it cannot be resolved.
-std::string RealPath(const std::string& path) {
-  char buf[PATH_MAX];
-  if (realpath(path.c_str(), buf) == nullptr) return {};
-  return buf;
-}
 
 }  // namespace
 
@@ -63,30 +54,33 @@ bool Env::DriveRoot(char drive, std::string* root, std::string* fault) {
   char var[] = "ZEP_DRIVE_X";
   var[sizeof var - 2] = UpperAsciiChar(drive);
   const char* value = GetEnv(var);
-  if (value == nullptr || value[0] == '\0') return false;
-  *root = value;
-  if ((*root)[0] != '/') *root = StartDir() + "/" + *root;
+  if (value != nullptr && value[0] != '\0') {
+    *root = value;
+  } else if (!os::OwnDriveRoot(UpperAsciiChar(drive), root)) {
+    return false;
+  }
+  if (os::RootLength(*root) == 0) *root = StartDir() + "/" + *root;
   fault->clear();
-  struct stat st;
-  if (stat(root->c_str(), &st) != 0) {
-    *fault = errno == ENOENT ? "no such directory" : std::strerror(errno);
-  } else if (!S_ISDIR(st.st_mode)) {
+  os::Look look;
+  if (const int err = os::LookAt(*root, true, &look); err != 0) {
+    *fault = err == ENOENT ? "no such directory" : std::strerror(err);
+  } else if (look.kind != os::Kind::kDirectory) {
     *fault = "not a directory";
   }
   return true;
 }
 
 bool Env::DosPathOf(const std::string& linux_path, std::string* dos) {
-  const std::string real = RealPath(linux_path);
+  const std::string real = os::ResolvedPath(linux_path);
   if (real.empty()) return false;
   std::size_t best = 0;
   bool found = false;
   for (char drive = 'A'; drive <= 'Z'; ++drive) {
     std::string root, fault;
     if (!DriveRoot(drive, &root, &fault) || !fault.empty()) continue;
-    std::string top = RealPath(root);
+    std::string top = os::ResolvedPath(root);
     if (top.empty()) continue;
-    if (top != "/") top += '/';
+    if (!os::IsPathSeparator(top.back())) top += '/';
     const bool inside = real.compare(0, top.size(), top) == 0 || real + "/" == top;
     if (!inside || (found && top.size() <= best)) continue;
     best = top.size();
@@ -165,16 +159,19 @@ bool Env::MapPath(const char* path, std::string* out) {
       cur += *p;
     }
   }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const std::size_t root_length = os::RootLength(base);
+  while (base.size() > 1 && base.size() > root_length && os::IsPathSeparator(base.back())) {
+    base.pop_back();
+  }
   std::string result = base;
   bool matching = true;
   for (const std::string& part : parts) {
     const bool match = matching && part != "." && part != "..";
     std::string name = match ? MatchComponent(result, part) : part;
-    if (result != "/") result += "/";
+    if (result.empty() || !os::IsPathSeparator(result.back())) result += "/";
     result += name;
-    struct stat st;
-    if (match && lstat(result.c_str(), &st) != 0) matching = false;
+    os::Look look;
+    if (match && os::LookAt(result, false, &look) != 0) matching = false;
   }
   if (result.empty()) result.assign(1, '/');
   *out = result;

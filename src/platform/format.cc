@@ -1,6 +1,7 @@
 #include "platform/format.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace zep {
 
@@ -31,6 +32,10 @@ std::string Format(const char* fmt, ...) {
   std::string text = VFormat(fmt, ap);
   va_end(ap);
   return text;
+}
+
+std::string ErrorText(const char* what, int err) {
+  return std::string(what) + ": " + std::strerror(err);
 }
 
 }  // namespace zep

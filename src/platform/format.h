@@ -14,4 +14,8 @@ std::string VFormat(const char* fmt, va_list ap);
 // The same with the arguments given.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* fmt, ...);
 
+// "what: " and the system's text of the error `err` (an errno value), as
+// the file classes give their reasons.
+std::string ErrorText(const char* what, int err);
+
 }  // namespace zep

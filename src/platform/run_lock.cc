@@ -1,15 +1,12 @@
 #include "platform/run_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/os_files.h"
 
 namespace zep {
 
@@ -26,8 +23,9 @@ bool RunLock::OpenFile(Env& env, const char* path) {
 
 bool RunLock::TryAcquire(Env& env, const char* path) {
   if (!OpenFile(env, path)) return false;
-  if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
-  reason_ = std::strerror(errno);
+  const int err = os::TryLockFile(fd_);
+  if (err == 0) return true;
+  reason_ = std::strerror(err);
   Release();
   return false;
 }
@@ -35,22 +33,24 @@ bool RunLock::TryAcquire(Env& env, const char* path) {
 RunLock::Result RunLock::Acquire(Env& env, const char* path, const char* waiting_message,
                                  std::chrono::milliseconds max_wait) {
   if (!OpenFile(env, path)) return Result::kNoLock;
-  if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::kLocked;
-  if (errno != EWOULDBLOCK) {
-    reason_ = std::strerror(errno);
+  if (const int err = os::TryLockFile(fd_); err != EWOULDBLOCK) {
+    if (err == 0) return Result::kLocked;
+    reason_ = std::strerror(err);
     Release();
     return Result::kNoLock;
   }
   env.Say("%s", waiting_message);
   env.Flush();
-  // flock cannot wait for a time: it is asked again every little while.
+  // The lock cannot be waited for with a time limit: it is asked for again
+  // every little while.
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + max_wait;
   constexpr std::chrono::milliseconds kPoll{50};
   for (;;) {
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::kWaited;
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      reason_ = std::strerror(errno);
+    const int err = os::TryLockFile(fd_);
+    if (err == 0) return Result::kWaited;
+    if (err != EWOULDBLOCK && err != EINTR) {
+      reason_ = std::strerror(err);
       Release();
       return Result::kNoLock;
     }
@@ -64,7 +64,7 @@ RunLock::Result RunLock::Acquire(Env& env, const char* path, const char* waiting
 }
 
 void RunLock::Release() {
-  if (fd_ >= 0) close(fd_);  // closing drops the lock
+  if (fd_ >= 0) os::CloseFile(fd_);  // closing drops the lock
   fd_ = -1;
 }
 

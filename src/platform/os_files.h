@@ -1,0 +1,99 @@
+// The calls on files and directories that differ from one operating system
+// to the next, and nothing more: each has one body in posix_files.cc and one
+// in windows_files.cc (CMake compiles the system's own). Every rule about
+// what those calls find (the DOS path walk, the line cutter, the leftover
+// sweep) lives in the shared files that call them. Known only inside
+// platform/.
+//
+// Errors are errno values on every system (ENOENT and ENOTDIR for "no such
+// file"), so IsAbsence and the messages read the same everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace zep::os {
+
+// What is under a name.
+enum class Kind {
+  kFile,       // an ordinary file
+  kDirectory,  // a directory
+  kLink,       // a symbolic link (only when not followed)
+  kOther,      // a device, a pipe, a socket
+};
+
+struct Look {
+  Kind kind = Kind::kOther;
+  std::uint64_t size = 0;
+  std::time_t modified = 0;
+};
+
+// Looks at `path`, following a link at its last name when `follow`: 0, or
+// the error.
+int LookAt(const std::string& path, bool follow, Look* look);
+
+// The length of the root that begins `path`: 1 for "/" here; 3 for
+// "C:\" and 1 for a rooted path without a drive on Windows. 0 for a path
+// that counts from the current directory.
+std::size_t RootLength(const std::string& path);
+
+// The separators of the system's paths, as DOS paths are joined onto them.
+bool IsPathSeparator(char c);
+
+// The root directory that the DOS drive `drive` (an upper-case letter)
+// stands for when no ZEP_DRIVE_X variable names one: the system's drive of
+// that letter, or false where the system has no drives.
+bool OwnDriveRoot(char drive, std::string* root);
+
+// `path` as the file system knows it, links and "." and ".." resolved and
+// in a form two such paths compare by; "" when it cannot be resolved.
+std::string ResolvedPath(const std::string& path);
+
+// 0 when a file may be made in the directory `dir`, else the error.
+int DirectoryWritable(const std::string& dir);
+
+// A directory's names, one at a time. Open: 0 or the error.
+class Listing {
+ public:
+  Listing() = default;
+  ~Listing();
+  Listing(const Listing&) = delete;
+  Listing& operator=(const Listing&) = delete;
+
+  int Open(const std::string& dir);
+  // The next name (never "." or ".."), whether it is an ordinary file
+  // (through a link, where the system has them) and whether the system
+  // hides it; false at the end, with *err the error that ended it or 0.
+  bool Next(std::string* name, bool* ordinary, bool* hidden, int* err);
+  void Close();
+
+ private:
+  void* handle_ = nullptr;
+  std::string dir_;
+  bool first_pending_ = false;  // the first entry is read already (Windows)
+};
+
+// Opens the ordinary file `path` for reading, without waiting on anything
+// that is not one: its descriptor and size, or -1 with *err the error, or 0
+// when something else is there ("not an ordinary file").
+int OpenToRead(const std::string& path, std::uint64_t* size, int* err);
+
+// Reads up to `n` bytes at file offset `at` of an open file: the number
+// read (fewer only at its end), or -1 with *err.
+long ReadAt(int fd, char* dst, std::size_t n, std::uint64_t at, int* err);
+
+// Writes all `n` bytes at the end of what was written: false with *err.
+bool WriteAll(int fd, const char* p, std::size_t n, int* err);
+
+void CloseFile(int fd);
+
+// Six random bytes for a temporary name; false where the system gives none.
+bool RandomBytes(unsigned char* bytes, std::size_t n);
+
+// The lock of the run, on an open file: 0 when taken, EWOULDBLOCK while
+// another process holds it, or another error.
+int TryLockFile(int fd);
+
+}  // namespace zep::os
