@@ -1,6 +1,7 @@
 #include "driver/zep.h"
 
 #include "driver/host_config.h"
+#include "echotable/calendar.h"
 #include "echotable/data_file.h"
 #include "echotable/echo_table.h"
 #include "inputs/echo_list.h"
@@ -106,6 +107,12 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
     }
   }
   if (rs.initfile == 1) rs.table.s1 = 1;
+  // The night the loaded table stands for: ZEP.BAK keeps the table of the
+  // night before, so a second run in one night leaves it alone.
+  const Data loaded_stamp = rs.table.EchoData[0];
+  bool keep_calendar = true;
+  GetCalendar(rs.calendar, env, rs.gtpath, rs.table, &keep_calendar);
+  rs.KeepCalendar = keep_calendar ? 1 : 0;
 
   // The phases.
   RoutInstCheck(rs, env);
@@ -114,11 +121,17 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   sSort(rs.table);
   MessDistCheck(rs, env);
   EchoListCheck(rs, env);
+  AlignCalendar(rs.calendar, rs.table);
   GetGbaginfo(rs, env);
   Getfiles(rs, env);
+  MarkReceived(rs.calendar, rs.table);
   ReportZepbbs(rs, env);
   ReportZepErr(rs, env);
-  if (!SaveData(rs.table, env, rs.gtpath, rs.initfile == 0)) rs.WriteFault = 1;
+  const bool new_night = rs.initfile == 0 && !SameStamp(loaded_stamp, rs.table);
+  if (!SaveData(rs.table, env, rs.gtpath, new_night)) rs.WriteFault = 1;
+  if (rs.KeepCalendar != 0 && !SaveCalendar(rs.calendar, env, rs.gtpath, rs.table)) {
+    rs.WriteFault = 1;
+  }
   env.Flush();
   if (rs.WriteFault != 0) return kExitWriteFault;
   return rs.e8 != 0 ? kExitHostFileFault : kExitOk;
