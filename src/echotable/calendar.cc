@@ -111,10 +111,10 @@ void StampCalendar(Calendar& cal, const EchoTable& table) {
   CopyText(cal.stamp_year, stamp.EchoDay);
 }
 
-bool SameStamp(const Calendar& cal, const EchoTable& table) {
-  return strncmp(cal.stamp_date, table.StampDate(), sizeof cal.stamp_date) == 0 &&
-         strncmp(cal.stamp_time, table.StampTime(), sizeof cal.stamp_time) == 0 &&
-         strncmp(cal.stamp_year, table.StampYear(), sizeof cal.stamp_year) == 0;
+bool SameStamp(const Calendar& cal, const Data& stamp) {
+  return strncmp(cal.stamp_date, stamp.EchoID, sizeof cal.stamp_date) == 0 &&
+         strncmp(cal.stamp_time, stamp.Source, sizeof cal.stamp_time) == 0 &&
+         strncmp(cal.stamp_year, stamp.EchoDay, sizeof cal.stamp_year) == 0;
 }
 
 const CalendarRow* FindRow(const Calendar& cal, const char* echo_id) {
@@ -274,7 +274,7 @@ void GetCalendar(Calendar& cal, Env& env, const char* gtpath, const EchoTable& t
               reason.c_str());
       break;
     case CalendarLoad::kRead:
-      if (SameStamp(cal, table)) return;
+      if (SameStamp(cal, table.EchoData[0])) return;
       env.Say(
           "\r\nWARNING! %s was saved with another table (stamp %s %s, year %s); its days are "
           "dropped.",

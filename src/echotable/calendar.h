@@ -86,8 +86,8 @@ void AlignCalendar(Calendar& cal, const EchoTable& table);
 
 // The calendar's stamp becomes the table's.
 void StampCalendar(Calendar& cal, const EchoTable& table);
-// The calendar was saved with this table's stamp.
-bool SameStamp(const Calendar& cal, const EchoTable& table);
+// The calendar was saved with this stamp (a table's record 0).
+bool SameStamp(const Calendar& cal, const Data& stamp);
 
 // The row of `echo_id` (rows 1 on, by KeyCompare), or nullptr.
 const CalendarRow* FindRow(const Calendar& cal, const char* echo_id);
