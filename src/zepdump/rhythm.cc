@@ -24,7 +24,8 @@ std::vector<std::string> Figures(const std::optional<Rhythm>& r, const char* non
 }  // namespace
 
 std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name,
-                                         const DumpTable& table, std::string* err) {
+                                         const DumpTable& table, std::string* err,
+                                         bool missing_said) {
   const std::size_t slash = name.find_last_of('/');
   const std::string path = (slash == std::string::npos ? "" : name.substr(0, slash + 1)) + "ZEP.HIS";
   auto cal = std::make_unique<Calendar>();
@@ -37,6 +38,7 @@ std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name,
                cal->stamp_time + ", year " + cal->stamp_year + ")";
       break;
     case CalendarLoad::kMissing:
+      if (!missing_said) return nullptr;
       said = "no such file";
       break;
     case CalendarLoad::kUnreadable:

@@ -305,7 +305,8 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
         !LoadTable(env, files[1], &after, &after_name, err)) {
       return kDumpUnreadable;
     }
-    const TableDiff changes = DiffTables(before, after, days);
+    const std::unique_ptr<Calendar> cal = CalendarBeside(env, after_name, after, err, false);
+    const TableDiff changes = DiffTables(before, after, days, cal.get());
     *out += FormatDiff(changes, {before, before_name}, {after, after_name}, days, form);
     SayFaults(before, before_name, err);
     SayFaults(after, after_name, err);
