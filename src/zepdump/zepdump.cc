@@ -335,7 +335,12 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
   } else if (by_source) {
     *out += FormatBySource(SummarizeSources(table, days), table, name, days, form);
   } else {
-    *out += html ? FormatPage(table, name, days) : FormatTable(table, name, form, order);
+    if (html) {
+      const std::unique_ptr<Calendar> cal = CalendarBeside(env, name, table, err, false);
+      *out += FormatPage(table, name, days, cal.get());
+    } else {
+      *out += FormatTable(table, name, form, order);
+    }
   }
   SayFaults(table, name, err);
   return kDumpOk;
