@@ -175,7 +175,8 @@ TEST(WriteFaults, FullDiskWhileWritingKeepsTheOldTableWhole) {
 // zep killed at random moments of runs over a large host: every ZEP.DAT left
 // behind loads and is the old table or the new one, and ZEP.BAK is what it
 // was before the run (absent or an older table) or the old table, and the
-// old table whenever ZEP.DAT is the new one.
+// old table whenever ZEP.DAT is the new one; ZEP.HIS is the old calendar
+// or the new one.
 TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   HostShape shape;
   shape.echos = 299;
@@ -194,12 +195,16 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   ASSERT_TRUE(older_table != h.old_table);
   ASSERT_EQ(LoadedRecords(older_table), 300);
   h.host.Write(shape);
+  // The receipt calendar beside them: the one of the older table.
+  const std::string old_calendar = ReadFile(h.host.Gt("ZEP.HIS"));
+  ASSERT_NE(old_calendar, "<missing>");
 
   // The new table, and how long a whole run takes (the median of three).
   std::vector<double> took;
-  std::string new_table;
+  std::string new_table, new_calendar;
   for (int i = 0; i < 3; ++i) {
     WriteFile(h.host.Gt("ZEP.DAT"), h.old_table);
+    WriteFile(h.host.Gt("ZEP.HIS"), old_calendar);
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(RunOn(h.host, h.out.path()).status, kExitOk);
     took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -208,7 +213,9 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
       ASSERT_TRUE(made == new_table) << "a run on the same host made another table";
     }
     new_table = made;
+    new_calendar = ReadFile(h.host.Gt("ZEP.HIS"));
   }
+  ASSERT_TRUE(new_calendar != old_calendar);
   std::sort(took.begin(), took.end());
   const double run_time = took[1];
   ASSERT_TRUE(new_table != h.old_table) << "the host's new log day changed nothing";
@@ -221,6 +228,7 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   int killed = 0, left_old = 0, left_new = 0, leftovers = 0, backups = 0;
   for (int i = 0; i < kKills; ++i) {
     WriteFile(h.host.Gt("ZEP.DAT"), h.old_table);
+    WriteFile(h.host.Gt("ZEP.HIS"), old_calendar);
     // Every other run finds an older ZEP.BAK, the others none.
     const bool had_backup = i % 2 == 1;
     std::filesystem::remove(h.host.Gt("ZEP.BAK"));
@@ -251,6 +259,9 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
     if (left == new_table) {
       ASSERT_TRUE(backup == h.old_table) << "kill " << i << ": the new table without the old one";
     }
+    const std::string calendar = ReadFile(h.host.Gt("ZEP.HIS"));
+    ASSERT_TRUE(calendar == old_calendar || calendar == new_calendar)
+        << "kill " << i << ": a ZEP.HIS of " << calendar.size() << " bytes";
     for (const std::string& name : h.host.Leftovers()) {
       ++leftovers;
       std::filesystem::remove(h.host.Gt(name));
