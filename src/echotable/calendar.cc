@@ -264,9 +264,10 @@ void GetCalendar(Calendar& cal, Env& env, const char* gtpath, const EchoTable& t
     case CalendarLoad::kMissing:
       return;
     case CalendarLoad::kUnreadable:
-      env.Say("\r\nWARNING! Cannot read %s (%s); it is left as it is, and no receipt calendar is "
-              "kept in this run.",
-              path, reason.c_str());
+      env.Say(
+          "\r\nWARNING! Cannot read %s (%s); it is left as it is, and no receipt calendar is "
+          "kept in this run.",
+          path, reason.c_str());
       *keep = false;
       break;
     case CalendarLoad::kDamaged:

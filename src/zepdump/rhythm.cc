@@ -10,8 +10,8 @@ namespace {
 
 // The figures of one echo as texts: the number, or `none` where the
 // calendar gives nothing.
-std::vector<std::string> Figures(const std::optional<Rhythm>& r, const char* none,
-                                 const char* yes, const char* no) {
+std::vector<std::string> Figures(const std::optional<Rhythm>& r, const char* none, const char* yes,
+                                 const char* no) {
   if (!r) return {none, none, none, none, none, none};
   return {std::to_string(r->mail_7),
           std::to_string(r->mail_30),
@@ -23,11 +23,11 @@ std::vector<std::string> Figures(const std::optional<Rhythm>& r, const char* non
 
 }  // namespace
 
-std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name,
-                                         const DumpTable& table, std::string* err,
-                                         bool missing_said) {
+std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name, const DumpTable& table,
+                                         std::string* err, bool missing_said) {
   const std::size_t slash = name.find_last_of('/');
-  const std::string path = (slash == std::string::npos ? "" : name.substr(0, slash + 1)) + "ZEP.HIS";
+  const std::string path =
+      (slash == std::string::npos ? "" : name.substr(0, slash + 1)) + "ZEP.HIS";
   auto cal = std::make_unique<Calendar>();
   std::string reason;
   const char* said = nullptr;
@@ -82,7 +82,8 @@ std::string FormatRhythm(const DumpTable& table, const Calendar* cal, int days, 
              ", \"source\": " + QuoteJson(FieldText(d.Source)) +
              ", \"no_days\": " + std::to_string(d.NoDays);
       const std::vector<std::string> f = Figures(RhythmOfEcho(cal, d), "null", "true", "false");
-      for (std::size_t n = 0; n < f.size(); ++n) out += std::string(", \"") + kKeys[n] + "\": " + f[n];
+      for (std::size_t n = 0; n < f.size(); ++n)
+        out += std::string(", \"") + kKeys[n] + "\": " + f[n];
       out += "}";
     }
     return out + (echos.empty() ? "]\n" : "\n]\n");
@@ -114,7 +115,8 @@ std::string FormatRhythm(const DumpTable& table, const Calendar* cal, int days, 
       const Data& d = table.records[i];
       std::vector<std::string> line = {EscapeText(FieldText(d.EchoID)),
                                        EscapeText(FieldText(d.Source)), std::to_string(d.NoDays)};
-      for (const std::string& f : Figures(RhythmOfEcho(cal, d), "-", "yes", "no")) line.push_back(f);
+      for (const std::string& f : Figures(RhythmOfEcho(cal, d), "-", "yes", "no"))
+        line.push_back(f);
       lines.push_back(line);
     }
     out += AlignColumns(lines, right, "  ");

@@ -17,9 +17,8 @@ namespace zep {
 // when it can be read and was saved with the table's stamp; nullptr
 // otherwise, with a line for standard error in `err` that says why (none
 // for a missing file when `missing_said` is false).
-std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name,
-                                         const DumpTable& table, std::string* err,
-                                         bool missing_said = true);
+std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name, const DumpTable& table,
+                                         std::string* err, bool missing_said = true);
 
 // The rhythm of echo record `d` by `cal`, or nullopt when the calendar
 // gives none (no calendar, or no row of the echo).

@@ -154,7 +154,8 @@ std::string Strip(const Calendar& cal, const CalendarRow& row) {
       long n = 0;
       if (!DayNumber(cal.date[k], &n) || open - n >= kStripDays || n > open) continue;
       const bool known = k < row.known;
-      kinds[open - n] = known ? (row.Mail(k) ? DayKind::kMail : DayKind::kNoMail) : DayKind::kUnknown;
+      kinds[open - n] =
+          known ? (row.Mail(k) ? DayKind::kMail : DayKind::kNoMail) : DayKind::kUnknown;
       if (known) oldest_known = n;
     }
     // Between the echo's first known day and the open day, a day the log
@@ -212,12 +213,13 @@ std::size_t BeyondCount(const DumpTable& table, const std::vector<std::size_t>& 
 // The counts' row of the echos beyond their usual, and the strip's legend.
 std::string BeyondCounts(const DumpTable& table, const std::vector<std::size_t>& echos,
                          const Calendar& cal) {
-  std::string out = "<tr><th>Beyond usual</th><td>silent longer than ever in their last 90 "
-                    "known days</td><td class=\"n\">" +
-                    std::to_string(BeyondCount(table, echos, cal)) + "</td></tr>\n";
-  for (auto [colour, label] : {std::pair{kMailColour, "a day with mail"},
-                               std::pair{kNoMailColour, "a day without mail"},
-                               std::pair{kNotRunningColour, "the host not running"}}) {
+  std::string out =
+      "<tr><th>Beyond usual</th><td>silent longer than ever in their last 90 "
+      "known days</td><td class=\"n\">" +
+      std::to_string(BeyondCount(table, echos, cal)) + "</td></tr>\n";
+  for (auto [colour, label] :
+       {std::pair{kMailColour, "a day with mail"}, std::pair{kNoMailColour, "a day without mail"},
+        std::pair{kNotRunningColour, "the host not running"}}) {
     out += "<tr><th>" + Svg(kBarHeight, kBarHeight, Rect(kBarHeight, kBarHeight, colour)) +
            "</th><td>" + label + "</td><td></td></tr>\n";
   }

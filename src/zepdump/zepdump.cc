@@ -84,12 +84,12 @@ struct LongOption {
 };
 
 constexpr LongOption kOptions[] = {
-    {"csv", Option::kCsv, false},        {"json", Option::kJson, false},
-    {"by-days", Option::kByDays, false}, {"check", Option::kCheck, false},
-    {"diff", Option::kDiff, false},      {"by-source", Option::kBySource, false},
-    {"html", Option::kHtml, false},      {"rhythm", Option::kRhythm, false},
-    {"days", Option::kDays, true},
-    {"help", Option::kHelp, false},      {"version", Option::kVersion, false},
+    {"csv", Option::kCsv, false},         {"json", Option::kJson, false},
+    {"by-days", Option::kByDays, false},  {"check", Option::kCheck, false},
+    {"diff", Option::kDiff, false},       {"by-source", Option::kBySource, false},
+    {"html", Option::kHtml, false},       {"rhythm", Option::kRhythm, false},
+    {"days", Option::kDays, true},        {"help", Option::kHelp, false},
+    {"version", Option::kVersion, false},
 };
 
 int Usage(std::string* err, const std::string& message) {

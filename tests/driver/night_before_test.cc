@@ -50,15 +50,17 @@ TEST(NightBefore, ACalendarThatCannotBeUsedIsSaidAndTheRunGoesOn) {
   std::string version = good;
   version[6] = 7;
   const Case cases[] = {
-      {"foreign", "hello", "ZEP.HIS cannot be used (it is no receipt calendar); the receipt "
-                           "calendar starts afresh."},
+      {"foreign", "hello",
+       "ZEP.HIS cannot be used (it is no receipt calendar); the receipt "
+       "calendar starts afresh."},
       {"cut", good.substr(0, good.size() - 1),
        "ZEP.HIS cannot be used (its size does not match its counts); the receipt calendar starts "
        "afresh."},
       {"another version", version,
        "ZEP.HIS cannot be used (it is of calendar version 7, not 1); the receipt calendar starts "
        "afresh."},
-      {"another table", other_stamp, "ZEP.HIS was saved with another table (stamp 13-03 01:00, year"},
+      {"another table", other_stamp,
+       "ZEP.HIS was saved with another table (stamp 13-03 01:00, year"},
   };
   const std::string table = ReadFile(host.Gt("ZEP.DAT"));
   for (const Case& c : cases) {

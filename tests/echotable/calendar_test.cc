@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "support/echo_tables.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -67,32 +67,77 @@ TEST(Rhythm, FiguresOfTypicalEchos) {
   };
   const Case cases[] = {
       {"daily", std::string(100, '#'), 0, kMarch, -1, 0, {7, 30, 90, 100, 0, false}},
-      {"daily, a day without mail", std::string(99, '#') + ".", 1, kMarch, -1, 0,
+      {"daily, a day without mail",
+       std::string(99, '#') + ".",
+       1,
+       kMarch,
+       -1,
+       0,
        {6, 29, 89, 99, 0, true}},
       // Mail every 7th log day, the newest three days ago.
-      {"weekly, within its usual", Repeat("#......", 20) + "#...", 3, kMarch, -1, 0,
+      {"weekly, within its usual",
+       Repeat("#......", 20) + "#...",
+       3,
+       kMarch,
+       -1,
+       0,
        {1, 4, 13, 21, 6, false}},
-      {"weekly, beyond", Repeat("#......", 20) + "#.......", 7, kMarch, -1, 0,
+      {"weekly, beyond",
+       Repeat("#......", 20) + "#.......",
+       7,
+       kMarch,
+       -1,
+       0,
        {0, 4, 12, 21, 6, true}},
-      {"twice a month", Repeat("#..............", 10) + "#" + std::string(14, '.'), 14, kMarch, -1,
-       0, {0, 2, 6, 11, 14, false}},
-      {"bursty", Repeat("###" + std::string(27, '.'), 6) + "###" + std::string(10, '.'), 10,
-       kMarch, -1, 0, {0, 3, 9, 21, 27, false}},
+      {"twice a month",
+       Repeat("#..............", 10) + "#" + std::string(14, '.'),
+       14,
+       kMarch,
+       -1,
+       0,
+       {0, 2, 6, 11, 14, false}},
+      {"bursty",
+       Repeat("###" + std::string(27, '.'), 6) + "###" + std::string(10, '.'),
+       10,
+       kMarch,
+       -1,
+       0,
+       {0, 3, 9, 21, 27, false}},
       {"new, two days with mail", "##", 0, kMarch, -1, 0, {2, 2, 2, 2, -1, false}},
       {"new, three days with mail", "#..#.#.", 1, kMarch, -1, 0, {3, 3, 3, 3, 2, false}},
       // The week the host did not run is no log day, so no silence.
       {"host down for a week", std::string(60, '#'), 0, kMarch, 30, 7, {7, 30, 60, 60, 0, false}},
-      {"a New Year inside the window", Repeat("#......", 12) + "#..", 2, chr::year{1994} / 11 / 20,
-       -1, 0, {1, 4, 13, 13, 6, false}},
+      {"a New Year inside the window",
+       Repeat("#......", 12) + "#..",
+       2,
+       chr::year{1994} / 11 / 20,
+       -1,
+       0,
+       {1, 4, 13, 13, 6, false}},
       // The 90 known days end with the newest day with mail: an old long
       // silence is outside them.
-      {"a long silence long ago", std::string(50, '#') + std::string(100, '.') + std::string(95, '#'),
-       0, kMarch, -1, 0, {7, 30, 90, 145, 0, false}},
+      {"a long silence long ago",
+       std::string(50, '#') + std::string(100, '.') + std::string(95, '#'),
+       0,
+       kMarch,
+       -1,
+       0,
+       {7, 30, 90, 145, 0, false}},
       // Fewer than 3 days with mail in those 90 days: no usual silence.
-      {"two days with mail in the window", std::string(100, '#') + std::string(60, '.') + "#" +
-                                               std::string(44, '.') + "#" + std::string(5, '.'),
-       5, kMarch, -1, 0, {1, 1, 2, 102, -1, false}},
-      {"a year and more: 365 of 366", std::string(400, '#'), 0, kMarch, -1, 0,
+      {"two days with mail in the window",
+       std::string(100, '#') + std::string(60, '.') + "#" + std::string(44, '.') + "#" +
+           std::string(5, '.'),
+       5,
+       kMarch,
+       -1,
+       0,
+       {1, 1, 2, 102, -1, false}},
+      {"a year and more: 365 of 366",
+       std::string(400, '#'),
+       0,
+       kMarch,
+       -1,
+       0,
        {7, 30, 90, 365, 0, false}},
   };
   for (const Case& c : cases) {
@@ -182,8 +227,10 @@ TEST(CalendarFile, DamagedForeignAndOtherVersionsAreRefused) {
       {"too short", [](auto& b) { b.resize(10); }, "it is no receipt calendar"},
       {"version 2", [](auto& b) { b[6] = 2; }, "it is of calendar version 2, not 1"},
       {"cut", [](auto& b) { b.pop_back(); }, "its size does not match its counts"},
-      {"days out of range", [](auto& b) { b[31] = 9; }, "its counts of days and echos are out of range"},
-      {"known beyond the days", [&](auto& b) { b[kCalendarHeadSize + 3 * kCalendarDaySize + 8] = 9; },
+      {"days out of range", [](auto& b) { b[31] = 9; },
+       "its counts of days and echos are out of range"},
+      {"known beyond the days",
+       [&](auto& b) { b[kCalendarHeadSize + 3 * kCalendarDaySize + 8] = 9; },
        "echo row 1 is out of range"},
       {"stamp without end",
        [](auto& b) {
