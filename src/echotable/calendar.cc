@@ -230,9 +230,9 @@ bool DecodeCalendar(const unsigned char* bytes, std::size_t size, Calendar* cal,
 }
 
 CalendarLoad ReadCalendar(Env& env, const char* path, Calendar* cal, std::string* reason) {
-  if (!FileExists(env, path)) return CalendarLoad::kMissing;
   FileReader in;
   if (!in.Open(env, path)) {
+    if (in.Absent()) return CalendarLoad::kMissing;
     *reason = in.Reason();
     return CalendarLoad::kUnreadable;
   }

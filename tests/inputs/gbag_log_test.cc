@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 #include "support/echo_tables.h"
+#include "support/phase_host.h"
 #include "support/random_text.h"
 #include "support/test_env.h"
 
@@ -30,17 +31,9 @@ using testing::TempDir;
 using testing::TestEnv;
 using testing::WriteFile;
 
-// A host in a temporary directory (C:\GT\ standing for it) with a table
-// built by hand, and the run's clock.
-class Host {
+// The phase host with a table built by hand, and the run's clock.
+class Host : public testing::PhaseHost {
  public:
-  Host() : env(dir.path()) {
-    env.Set("ZEP_DRIVE_C", dir.path());
-    SetText(rs->gtpath, "C:\\GT\\");
-    rs->table.NewStamp();
-    rs->table.s1 = 1;
-  }
-
   void Stamp(const char* date, const char* time, const char* year) {
     SetStamp(rs->table, date, time, year);
   }
@@ -50,7 +43,7 @@ class Host {
   void Log(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
-    WriteFile(dir / "GT/GBAG.LOG", text);
+    PhaseHost::Host("GBAG.LOG", text);
   }
 
   // One run on the given day: the per-run marks are cleared as the routing
@@ -85,10 +78,6 @@ class Host {
     }
     return out;
   }
-
-  TempDir dir;
-  TestEnv env;
-  std::unique_ptr<RunState> rs = FreshState();
 };
 
 using Strings = std::vector<std::string>;
