@@ -231,6 +231,7 @@ void TakeLine(RunState& rs, Env& env, SearchMemo& search, Reading* r, const LogL
       r->stamp_date = line.date;
       r->stamp_time = line.time;
       r->stamp_year = r->years.year();
+      rs.calendar.OpenDay(r->stamp_year, table.StampDate());
       r->fresh = false;
       r->moved = true;
     }
@@ -287,6 +288,7 @@ int ReadLog(RunState& rs, Env& env, FileReader& in, const char* path) {
     if (from_fresh) {
       r.years.Take(run.md);
       year += run.year - r.years.year();
+      rs.calendar.ShiftYears(run.year - r.years.year());
     }
     char text[8];
     FormatText(text, "%d", year);
@@ -316,6 +318,7 @@ void BringStampToToday(RunState& rs, Env& env) {
       "\r\nWARNING! The last-run stamp (%s %s, year %s) is later than the date of this run; its "
       "year is now %s.",
       table.StampDate(), table.StampTime(), table.StampYear(), year);
+  rs.calendar.ShiftYears(ParseNumber(year, stamp_year) - stamp_year);
   table.SetStampYear(year);
 }
 
@@ -406,6 +409,7 @@ void EchoDayAdd(RunState& rs, Env& env) {
     // NoDays is held at its largest value, never wrapped.
     if (rec.ConRec == 1) {
       rec.NoDays = 0;
+      rs.calendar.Mark(i);
     } else if (days < INT16_MAX) {
       rec.NoDays = static_cast<std::int16_t>(days + 1);
     }

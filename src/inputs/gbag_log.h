@@ -40,7 +40,8 @@ constexpr std::uint64_t kGbagBlock = 1 << 16;
 constexpr std::uint64_t kGbagBlockMax = 1 << 20;
 
 // The phase: reads gtpath + "GBAG.LOG" from the stamp on, closing a day
-// (EchoDayAdd) at every later date and recording every packet of an
+// (EchoDayAdd) at every later date, which opens a log day in the calendar,
+// and recording every packet of an
 // "UNPACK:" stretch (GbaglogData); moves the stamp. The log is read up to
 // where it ended when it was opened: lines added while it is read wait for
 // the next run. A stamp later than the run's own day (from a table that held
@@ -84,7 +85,8 @@ void GbaglogData(RunState& rs, std::string_view c, SearchMemo* search = nullptr)
 
 // Closes the current day: says "EchoDayAdd..." with the stamp time and date,
 // raises NoDays of every echo not received (ConRec 0) and clears it for every
-// echo received; then clears ConRec, and gives every sponsored echo NoDays 0
+// echo received, marking its mail on the closing day in the calendar; then
+// clears ConRec, and gives every sponsored echo NoDays 0
 // and EchoDay " NA ". Record 0 is not touched.
 void EchoDayAdd(RunState& rs, Env& env);
 
