@@ -67,6 +67,19 @@ class Host {
               "END\r\n");
     WriteFile(drive / "GT/ECHOLIST.BBS",
               "E12/345  PROGRAMMING_IN_GENERAL_______ A._SPONSOR_______ 1/100__ ________\r\n");
+    // The year of nights before the first run: a run that placed the log a
+    // year wrong would count them again.
+    static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (Night n{1993, 12, 20}; !(n.year == 1994 && n.month == 12 && n.day == 27);) {
+      Bag(n);
+      if (++n.day > kMonthDays[n.month - 1]) {
+        n.day = 1;
+        if (++n.month > 12) {
+          n.month = 1;
+          ++n.year;
+        }
+      }
+    }
   }
 
   // The bagger's lines of one night: E12/345 on most nights (twice on

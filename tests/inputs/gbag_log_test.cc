@@ -786,6 +786,9 @@ std::vector<StampCase> StampsFor(const PlainReading& plain,
   out.push_back({"01-01", "00:00", last.year + 1, "later than every line"});
   out.push_back({"12-31", "23:59", last.year, "later than every line this year"});
   out.push_back({first.date, "00:00", first.year - 3, "earlier than every line"});
+  // The last day's stamp with the year of a clock fifty years wrong.
+  out.push_back({last.date, last.time, last.year - 24, "last day, of 1970"});
+  out.push_back({last.date, last.time, last.year + 82, "last day, of 2076"});
   out.push_back({"00-01", "00:00", first.year, "earlier than every line that year"});
   return out;
 }
