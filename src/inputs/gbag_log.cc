@@ -84,10 +84,10 @@ int StampYearOf(const EchoTable& table, const RunDay& run) {
 }
 
 // The years of dated lines read one after the other: each time the date
-// goes down from one dated line to the next, a new year begins. The run's
-// own day counts as one more dated line after the log's last, of the run's
-// year: so the last line belongs to the run's year, or to the year before
-// when its month-day is later than the run's.
+// goes down from one dated line to the next, a new year begins. Where the
+// run's day places the log, it counts as one more dated line after the
+// log's last, of the run's year: so the last line belongs to the run's
+// year, or to the year before when its month-day is later than the run's.
 class YearCount {
  public:
   // Takes the next dated line's date: true when it is the date of the
@@ -347,7 +347,8 @@ void TakeBackAnEarlierVersionsStamp(RunState& rs, Env& env) {
   const RunDay run = RunDayOf(rs);
   if (StampYearOf(table, run) != run.year) return;
   const char* date = table.StampDate();
-  const int stamp_day = DayOfYear(ParseNumber(date, 0), date[2] == '-' ? ParseNumber(date + 3, 0) : 0);
+  const int stamp_day =
+      DayOfYear(ParseNumber(date, 0), date[2] == '-' ? ParseNumber(date + 3, 0) : 0);
   const int run_day = DayOfYear(ParseNumber(rs.month, 0), ParseNumber(rs.day, 0));
   if (stamp_day - run_day <= kHalfYear) return;
   char year[8];

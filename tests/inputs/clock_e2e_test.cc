@@ -178,8 +178,8 @@ std::vector<std::string> Live(const History& h, Lived how, Host& host) {
     host.Bag(n);
     if (bad_night && bad) {
       const std::string before = i > 0 ? host.Stamp() : "";
-      EXPECT_EQ(host.Run(h.bad_runs[i - h.first_bad]), h.status) << h.name << ": night " << i
-                                                                  << host.console;
+      EXPECT_EQ(host.Run(h.bad_runs[i - h.first_bad]), h.status)
+          << h.name << ": night " << i << host.console;
       EXPECT_EQ(host.console.find(kLater) != std::string::npos, h.status == kExitHostFileFault)
           << h.name << ": night " << i << host.console;
       // The bad run takes the stamp forward to the night's day, no further.
@@ -187,8 +187,8 @@ std::vector<std::string> Live(const History& h, Lived how, Host& host) {
     }
     // The night's right runs: one in place of the bad run, and the one
     // after it.
-    const int right_runs = !bad_night ? 1
-                                      : (how == Lived::kRight ? 1 : 0) + (h.with_right_run ? 1 : 0);
+    const int right_runs =
+        !bad_night ? 1 : (how == Lived::kRight ? 1 : 0) + (h.with_right_run ? 1 : 0);
     for (int k = 0; k < right_runs; ++k) {
       EXPECT_EQ(host.Run({RightClock(n)}), kExitOk) << h.name << ": night " << i << host.console;
       EXPECT_EQ(host.Stamp(), StampOf(n)) << h.name << ": night " << i;
@@ -266,7 +266,8 @@ TEST(ClockHistories, ALogLaterThanTheRunIsSaidOnceAndInTheErrorReport) {
   }
   EXPECT_EQ(host.Run({DateTime{1970, 1, 1, 0, 0}}), kExitHostFileFault);
   const std::string text =
-      "WARNING! GBAG.LOG holds days later than the date of this run (1-1-1970): is the clock right?";
+      "WARNING! GBAG.LOG holds days later than the date of this run (1-1-1970): is the clock "
+      "right?";
   const std::size_t at = host.console.find("\r\n" + text);
   EXPECT_NE(at, std::string::npos) << host.console;
   EXPECT_EQ(host.console.find(kLater, at + 1), std::string::npos) << host.console;

@@ -612,8 +612,8 @@ class PlainReading {
     // A stamp of the run's year more than half a year after the run's day
     // is an earlier version's, of the year before.
     const std::string date = t.StampDate();
-    const int stamp_day =
-        DayOfYear(std::atoi(date.c_str()), date.size() > 3 && date[2] == '-' ? std::atoi(&date[3]) : 0);
+    const int stamp_day = DayOfYear(std::atoi(date.c_str()),
+                                    date.size() > 3 && date[2] == '-' ? std::atoi(&date[3]) : 0);
     if (!fresh && stamp_year == run_year && stamp_day - run_day > 183) {
       stamp_year = run_year - 1;
       t.SetStampYear(std::to_string(stamp_year).c_str());
@@ -1109,10 +1109,9 @@ TEST(GetGbaginfoFutureStamp, AStampAheadThatTheLogHoldsCountsTheDaysAfterIt) {
 // clock and at wrong ones, closes the same days and leaves the same stamp;
 // a clock behind the log's last day is questioned.
 TEST(GetGbaginfoClock, TheStampsYearCountsTheDaysWhateverTheClock) {
-  const Strings log = {"12-29 01:00 UNPACK:",      "12-30 01:00 UNPACK:",
-                       "12-30 01:01 E1230345.A12", "12-31 01:00 UNPACK:",
-                       " 1-01 01:00 UNPACK:",      " 1-01 01:01 E0101345.A12",
-                       " 1-02 01:00 UNPACK:",      " 1-02 01:01 E0102101.A40"};
+  const Strings log = {"12-29 01:00 UNPACK:", "12-30 01:00 UNPACK:",     "12-30 01:01 E1230345.A12",
+                       "12-31 01:00 UNPACK:", " 1-01 01:00 UNPACK:",     " 1-01 01:01 E0101345.A12",
+                       " 1-02 01:00 UNPACK:", " 1-02 01:01 E0102101.A40"};
   struct Case {
     const char* name;
     DateTime clock;
@@ -1166,7 +1165,8 @@ TEST(GetGbaginfoClock, ALogWithoutTheStampDayIsPlacedByTheRunsDay) {
     // day goes back to the log's start.
     const std::size_t lines = big ? 6 * kGbagBlock / 20 : 1;
     for (std::size_t i = 0; i < lines; ++i) log.push_back("12-30 01:00 UNPACK:");
-    log.insert(log.end(), {"12-31 01:00 UNPACK:", " 1-01 01:00 UNPACK:", " 1-01 01:01 E0101345.A12"});
+    log.insert(log.end(),
+               {"12-31 01:00 UNPACK:", " 1-01 01:00 UNPACK:", " 1-01 01:01 E0101345.A12"});
     h.Log(log);
     h.Run(1995, 1, 1);
     EXPECT_EQ(h.Closes(), (Strings{"01:00 12-29", "01:00 12-30", "01:00 12-31"})) << big;
