@@ -335,9 +335,11 @@ int DayOfYear(int month, int day) {
 // Earlier versions wrote the run's year as the stamp year, also when the
 // stamp day was the last of the year before (a December log read in the
 // first days of January). Such a stamp is of the run's year and more than
-// half a year after the run's day: it can be nothing else, as no clock
-// behind by half a year keeps its year. Its year becomes the year before,
-// written into the stamp so that it is saved with the table, and said.
+// half a year after the run's day, which a clock behind would hardly give:
+// its year becomes the year before, written into the stamp so that it is
+// saved with the table, and said. Where the log holds the stamp's day, that
+// year changes no count, only the years the days are given (and so whether
+// the log seems later than the run); where it does not, it places the log.
 // Every other stamp stays as it is: one later than the run's day means the
 // clock is behind (or was ahead when the stamp was written), and the log's
 // days after it are counted from it all the same.
@@ -347,8 +349,8 @@ void TakeBackAnEarlierVersionsStamp(RunState& rs, Env& env) {
   const RunDay run = RunDayOf(rs);
   if (StampYearOf(table, run) != run.year) return;
   const char* date = table.StampDate();
-  const int stamp_day =
-      DayOfYear(ParseNumber(date, 0), date[2] == '-' ? ParseNumber(date + 3, 0) : 0);
+  const bool dashed = date[0] != '\0' && date[1] != '\0' && date[2] == '-';
+  const int stamp_day = DayOfYear(ParseNumber(date, 0), dashed ? ParseNumber(date + 3, 0) : 0);
   const int run_day = DayOfYear(ParseNumber(rs.month, 0), ParseNumber(rs.day, 0));
   if (stamp_day - run_day <= kHalfYear) return;
   char year[8];

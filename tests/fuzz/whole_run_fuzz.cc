@@ -112,6 +112,7 @@ constexpr const char* kHostFileProblems[] = {
     "\r\nERROR! More than ",
     "\r\nERROR! The echo table is full",
     " and the echos after it are left out.",
+    "\r\nWARNING! GBAG.LOG holds days later than the date of this run (",
 };
 
 void CheckHostFileErrors(const Ran& ran, const RunState& rs) {
