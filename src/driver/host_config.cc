@@ -97,12 +97,14 @@ void GetGTcnf(RunState& rs, Env& env, const char* option, string80& getfile) {
   pathbuf path;
   FormatText(path, "%sGT.CNF", rs.gtpath);
   env.Say("\r\nReading %s...", path);
-  if (!FileExists(env, path)) {
+  FileReader in;
+  if (!in.Open(env, path) && in.Absent()) {
     env.Say("\r\nCannot find file GT.cnf. Writing default ZEP.BBS");
     return;
   }
-  FileReader in;
-  if (!in.Open(env, path)) {
+  if (!in.IsOpen()) {
+    // The reports go where they go without GT.CNF, and the run says so: a
+    // failing disk is no reason to leave the table a night behind.
     SayHostFileError(rs, env, "\r\nCannot read %s (%s): the default is kept", path,
                      in.Reason().c_str());
     return;
@@ -173,17 +175,21 @@ void CheckFileAccess(RunState& rs, Env& env) {
     env.Say("\r\nERROR! %s Not Found! ZEP Terminted.", path);
     rs.FileChecks = 1;
   };
-  if (!FileExists(env, rs.RoutFile) && !FileExists(env, rs.RoutInstFile) &&
-      !FileExists(env, rs.MessDistFile)) {
+  // Only a file that is not there stops the run here. One that cannot even
+  // be looked at (a failing disk, a directory that may not be searched) is
+  // left to the phase that reads it, which says so as a host file error and
+  // keeps what the table holds.
+  const auto absent = [&](const char* path) { return FileExists(env, path) == Exists::kNo; };
+  if (absent(rs.RoutFile) && absent(rs.RoutInstFile) && absent(rs.MessDistFile)) {
     missing(rs.RoutFile);
   }
-  if (!FileExists(env, rs.RoutInstFile)) missing(rs.RoutInstFile);
-  if (!FileExists(env, rs.MessDistFile)) missing(rs.MessDistFile);
+  if (absent(rs.RoutInstFile)) missing(rs.RoutInstFile);
+  if (absent(rs.MessDistFile)) missing(rs.MessDistFile);
   pathbuf checkfile;
   FormatText(checkfile, "%sECHOLIST.BBS", rs.gtpath);
-  if (!FileExists(env, checkfile)) missing(checkfile);
+  if (absent(checkfile)) missing(checkfile);
   FormatText(checkfile, "%sGBAG.LOG", rs.gtpath);
-  if (!FileExists(env, checkfile)) missing(checkfile);
+  if (absent(checkfile)) missing(checkfile);
 }
 
 }  // namespace zep

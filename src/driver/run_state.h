@@ -43,6 +43,14 @@ struct DosTime {
   uint8_t ti_hour;
 };
 
+// What a list of the run left out once it was full: how many entries, the
+// first of them by name, and whether the list's message has been said.
+struct ListOverflow {
+  int count = 0;
+  string15 first = {};
+  bool said = false;
+};
+
 struct RunState {
   // Counters and flags.
   int16_t e1 = 0;          // RoutDat entries
@@ -97,7 +105,19 @@ struct RunState {
   // (or from keeping all it read): the console text of each, without its
   // leading CR LF. Filled only through SayHostFileError.
   HostErrText HostFileErrs[kHostFileErrSize + 1] = {};
+  ListOverflow HostFileErrsLeftOut;
 };
+
+// Whether a list that holds `held` of its `size` entries takes one more.
+// When it does not, the entry (`name`) is left out (LeaveOut).
+bool HasRoom(int held, int size, ListOverflow& out, const char* name);
+void LeaveOut(ListOverflow& out, const char* name);
+
+// Says, as SayHostFileError does, that a list was full: once, and only
+// when it left something out. A list says it at its first entry left out
+// (naming that entry) or after its walk (saying how many).
+[[gnu::format(printf, 4, 5)]] void SayListFull(RunState& rs, Env& env, ListOverflow& out,
+                                               const char* fmt, ...);
 
 // Says a problem with a host file on the console, as Env::Say does (the
 // text begins with "\r\n"), and records it in HostFileErrs for the error

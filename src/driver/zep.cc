@@ -1,5 +1,7 @@
 #include "driver/zep.h"
 
+#include <cstdint>
+
 #include "driver/host_config.h"
 #include "echotable/data_file.h"
 #include "echotable/echo_table.h"
@@ -89,21 +91,27 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   }
 
   // Loading.
-  pathbuf table_path;
-  FormatText(table_path, "%sZEP.DAT", rs.gtpath);
   rs.initfile = 1;
-  if (FileExists(env, table_path)) {
-    switch (GetData(rs.table, env, rs.gtpath)) {
-      case LoadResult::kLoaded:
-        rs.initfile = 0;
-        break;
-      case LoadResult::kNoRecord:
-        break;
-      case LoadResult::kTooLarge:
-      case LoadResult::kUnreadable:
-      case LoadResult::kNotATable:
-        return kExitStopped;
-    }
+  std::uint64_t table_size = 0;
+  switch (GetData(rs.table, env, rs.gtpath, &table_size)) {
+    case LoadResult::kLoaded:
+      rs.initfile = 0;
+      break;
+    case LoadResult::kAbsent:
+      break;
+    case LoadResult::kNoRecord:
+      // ZEP never saves less than the stamp: the file was cut short outside
+      // any run of ZEP. The run goes on from a new table, as a first run
+      // does; ZEP.BAK, the last whole table, is not replaced by this run.
+      SayHostFileError(rs, env,
+                       "\r\nERROR! %sZEP.DAT holds no whole record (%llu bytes): it is damaged. "
+                       "A new table is begun; %sZEP.BAK is left as it is.",
+                       rs.gtpath, static_cast<unsigned long long>(table_size), rs.gtpath);
+      break;
+    case LoadResult::kTooLarge:
+    case LoadResult::kUnreadable:
+    case LoadResult::kNotATable:
+      return kExitStopped;
   }
   if (rs.initfile == 1) rs.table.s1 = 1;
 

@@ -22,10 +22,10 @@ bool IsConsidered(const char* g) {
 // A text of the log as the rules compare it: cut to the 7 characters the
 // stamp holds (so that the stamp holds what was compared), in the number
 // form of the key comparison (KeyOrder).
-std::uint64_t Cut(const char* text) { return KeyOrder(text) & ~std::uint64_t{0xff}; }
+std::uint64_t StampKey(const char* text) { return KeyOrder(text) & ~std::uint64_t{0xff}; }
 // The same of a text in a field of 8 bytes or more, read a word at once.
 template <std::size_t N>
-std::uint64_t CutField(const char (&field)[N]) {
+std::uint64_t FieldStampKey(const char (&field)[N]) {
   return FieldKeyOrder(field) & ~std::uint64_t{0xff};
 }
 
@@ -46,8 +46,8 @@ bool ReadDatedLine(const char* g, LogLine* line) {
   if (!IsConsidered(g)) return false;
   line->word = GetlineBreakdown(g, line->a, line->b, line->c);
   if (line->a[0] == '\0' || line->a[1] == '\0' || line->a[2] != '-') return false;
-  line->date = CutField(line->a);
-  line->time = CutField(line->b);
+  line->date = FieldStampKey(line->a);
+  line->time = FieldStampKey(line->b);
   return true;
 }
 
@@ -73,7 +73,7 @@ RunDay RunDayOf(const RunState& rs) {
   run.year = ParseNumber(rs.year, 0);
   char md[8];
   FormatText(md, "%02d-%02d", ParseNumber(rs.month, 0) % 100, ParseNumber(rs.day, 0) % 100);
-  run.md = Cut(md);
+  run.md = StampKey(md);
   return run;
 }
 
@@ -147,7 +147,7 @@ struct Start {
 bool FindStart(FileReader& in, const RunDay& run, const EchoTable& table, std::uint64_t end,
                Start* start) {
   const int stamp_year = StampYearOf(table, run);
-  const std::uint64_t stamp_date = Cut(table.StampDate());
+  const std::uint64_t stamp_date = StampKey(table.StampDate());
   // The first dated line after the block (the run's day after the last
   // block): its date and year.
   std::uint64_t after_date = run.md;
@@ -291,8 +291,8 @@ int ReadLog(RunState& rs, Env& env, FileReader& in, const char* path) {
   Reading r;
   r.fresh = table.FreshStamp();
   const bool from_fresh = r.fresh;
-  r.stamp_date = Cut(table.StampDate());
-  r.stamp_time = Cut(table.StampTime());
+  r.stamp_date = StampKey(table.StampDate());
+  r.stamp_time = StampKey(table.StampTime());
   Start start;
   if (!r.fresh) {
     if (!FindStart(in, run, table, end, &start)) {
@@ -370,7 +370,7 @@ void SayLogLaterThanTheRun(RunState& rs, Env& env) {
   if (table.FreshStamp()) return;
   const RunDay run = RunDayOf(rs);
   const int stamp_year = StampYearOf(table, run);
-  const std::uint64_t stamp_date = Cut(table.StampDate());
+  const std::uint64_t stamp_date = StampKey(table.StampDate());
   if (stamp_year < run.year || (stamp_year == run.year && stamp_date <= run.md)) return;
   SayHostFileError(
       rs, env,

@@ -60,22 +60,25 @@ void Getfiles(RunState& rs, Env& env) {
   env.Flush();  // shown while a large directory is read
   if (DriveLetter(rs.gtpath) == 0) return;
 
-  int left_out = 0;
+  ListOverflow left_out;
   DirSearch search;
   char name[13];
   for (bool more = search.First(env, f_filedir, name); more; more = search.Next(name)) {
     Getfilesbreakdown(rs, name, &left_out);
   }
-  if (left_out > 0) {
-    SayHostFileError(
-        rs, env,
-        "\r\nERROR! More than %d garbage F files in %c:\\MAILIN: %d left out of the error "
-        "report.",
-        kFfileSize, drive, left_out);
+  // What was listed before the failure stands; the mail files that were not
+  // listed wait for the next run.
+  if (search.Failed()) {
+    SayHostFileError(rs, env, "\r\nERROR! Cannot read directory %c:\\MAILIN (%s).", drive,
+                     search.Reason().c_str());
   }
+  SayListFull(rs, env, left_out,
+              "\r\nERROR! More than %d garbage F files in %c:\\MAILIN: %d left out of the error "
+              "report.",
+              kFfileSize, drive, left_out.count);
 }
 
-void Getfilesbreakdown(RunState& rs, const char* f, int* left_out) {
+void Getfilesbreakdown(RunState& rs, const char* f, ListOverflow* left_out) {
   char key[8];
   char j[5];
   int found = 0;
@@ -90,11 +93,9 @@ void Getfilesbreakdown(RunState& rs, const char* f, int* left_out) {
     }
     return;
   }
-  if (rs.e7 < kFfileSize) {
+  if (HasRoom(rs.e7, kFfileSize, *left_out, f)) {
     SetText(rs.Ffileprob[rs.e7], f);
     ++rs.e7;
-  } else {
-    ++*left_out;
   }
 }
 

@@ -18,9 +18,9 @@ void Getfiles(RunState& rs, Env& env);
 // table holds, a receipt day later than EchoDay (ReceiptIsLater, against the
 // run's date) sets ConRec 1, EchoDay to that day and NoDays 0 (anything else
 // changes nothing); a name of no tracked echo, or shorter than 12
-// characters, goes into Ffileprob (e7), or is counted in `left_out` when the
+// characters, goes into Ffileprob (e7), or is left out (`left_out`) when the
 // list is full.
-void Getfilesbreakdown(RunState& rs, const char* f, int* left_out);
+void Getfilesbreakdown(RunState& rs, const char* f, ListOverflow* left_out);
 
 // The latest month-day (as 1230 for 12-30) that a mail file waiting at a
 // run on `date` can carry: the date plus 7 days, so that a host clock a few

@@ -54,6 +54,23 @@ class Env {
   // Flushes standard output and the console.
   virtual void Flush() = 0;
 
+  // The calls on a file that FileFault may make fail.
+  enum class FileCall {
+    kStat,  // stat: whether anything is there, and what
+    kOpen,  // open, and opendir of a directory searched
+    kRead,  // every read of an opened file, and every readdir
+  };
+
+  // A seam for the tests of a failing disk: the error (an errno value) that
+  // `call` on the Linux path `path` is to fail with, in place of making it;
+  // 0 to make it. The file classes ask it before each such call. The real
+  // Env fails nothing.
+  virtual int FileFault(const std::string& path, FileCall call) {
+    (void)path;
+    (void)call;
+    return 0;
+  }
+
   // printf-style console message.
   [[gnu::format(printf, 2, 3)]] void Say(const char* fmt, ...);
 

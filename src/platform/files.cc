@@ -251,19 +251,26 @@ bool KeepFileAs(const std::string& from, const std::string& keep, KeepBy by, std
   return true;
 }
 
-bool FileExists(Env& env, const char* path) {
-  std::string real;
-  if (!env.MapPath(path, &real)) return false;
-  struct stat st;
-  return stat(real.c_str(), &st) == 0;
+bool IsAbsence(int err) { return err == ENOENT || err == ENOTDIR; }
+
+namespace {
+
+// stat, or the error Env::FileFault puts in its place (errno set).
+int StatAt(Env& env, const std::string& real, struct stat* st) {
+  if (const int fault = env.FileFault(real, Env::FileCall::kStat); fault != 0) {
+    errno = fault;
+    return -1;
+  }
+  return stat(real.c_str(), st);
 }
 
-// ---------------------------------------------------------------- reading
-
-int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size) {
-  std::string real;
-  if (!env.MapPath(path, &real)) {
+// OpenOrdinaryFile, which also gives the Linux path of `path` in `real`.
+int OpenMapped(Env& env, const char* path, std::string* real, std::string* reason,
+               std::uint64_t* size, bool* absent) {
+  *absent = false;
+  if (!env.MapPath(path, real)) {
     *reason = "drive not mapped";
+    *absent = true;
     return -1;
   }
   // A named pipe, a device or a socket in a file's place would block the
@@ -271,13 +278,22 @@ int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint6
   // opened, and the open itself cannot wait, in case the path changes in
   // between.
   struct stat st;
-  if (stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (StatAt(env, *real, &st) != 0) {
+    *absent = IsAbsence(errno);
+    *reason = Describe("cannot open", errno);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
     *reason = "not an ordinary file";
     return -1;
   }
-  const int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fault = env.FileFault(*real, Env::FileCall::kOpen);
+  const int fd =
+      fault != 0 ? -1 : open(real->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    *reason = Describe("cannot open", errno);
+    const int err = fault != 0 ? fault : errno;
+    *absent = IsAbsence(err);  // gone since the stat
+    *reason = Describe("cannot open", err);
     return -1;
   }
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -295,6 +311,27 @@ int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint6
   return fd;
 }
 
+}  // namespace
+
+Exists FileExists(Env& env, const char* path, std::string* reason) {
+  std::string real;
+  if (!env.MapPath(path, &real)) return Exists::kNo;
+  struct stat st;
+  if (StatAt(env, real, &st) == 0) return Exists::kYes;
+  if (IsAbsence(errno)) return Exists::kNo;
+  if (reason != nullptr) *reason = Describe("cannot open", errno);
+  return Exists::kUnknown;
+}
+
+// ---------------------------------------------------------------- reading
+
+int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size,
+                     bool* absent) {
+  bool none = false;
+  std::string real;
+  return OpenMapped(env, path, &real, reason, size, absent != nullptr ? absent : &none);
+}
+
 FileReader::~FileReader() { Close(); }
 
 bool FileReader::Open(Env& env, const char* path) {
@@ -303,9 +340,12 @@ bool FileReader::Open(Env& env, const char* path) {
   eof_ = false;
   zero_lines_ = 0;
   reason_.clear();
-  const int fd = OpenOrdinaryFile(env, path, &reason_, &size_);
+  read_fault_ = 0;
+  std::string real;
+  const int fd = OpenMapped(env, path, &real, &reason_, &size_, &absent_);
   if (fd < 0) return false;
   fd_ = fd;
+  read_fault_ = env.FileFault(real, Env::FileCall::kRead);
   if (!Reserve(kReadBuffer)) {
     Close();
     return false;
@@ -346,6 +386,10 @@ void FileReader::Fail(const char* reason) {
 }
 
 long FileReader::ReadAt(char* dst, std::size_t n, std::uint64_t at) {
+  if (read_fault_ != 0) {
+    Fail(Describe("read error", read_fault_).c_str());
+    return -1;
+  }
   for (;;) {
     const ssize_t got = pread(fd_, dst, n, static_cast<off_t>(at));
     if (got >= 0) return static_cast<long>(got);

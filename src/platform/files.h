@@ -17,16 +17,32 @@ namespace zep {
 constexpr std::size_t kPathWidth = 4096;
 using pathbuf = char[kPathWidth];
 
-// True when something exists under `path` (a file or a directory); the file
-// is not opened.
-bool FileExists(Env& env, const char* path);
+// True for the errors of a path that mean nothing is there: ENOENT, and
+// ENOTDIR (a file where a directory of the path should be). Any other error
+// (EIO, EACCES on a directory on the way, ELOOP) leaves unknown what is
+// there: it is an error of that file, never a reason to start afresh.
+bool IsAbsence(int err);
+
+// What a look at a path found.
+enum class Exists {
+  kNo,       // nothing there (IsAbsence, or a drive that is not mapped)
+  kYes,      // a file or a directory
+  kUnknown,  // the look failed otherwise
+};
+
+// Whether something is under `path`, from stat; the file is not opened.
+// With kUnknown, `reason` (when given) says why, as "cannot open: ...".
+Exists FileExists(Env& env, const char* path, std::string* reason = nullptr);
 
 // Opens an ordinary file for reading: its descriptor (and, when `size` is
 // given, its size), or -1 when it does not exist, is no ordinary file or
-// cannot be opened, with `reason` saying why. Never waits: a named pipe, a
-// device or a socket is "not an ordinary file", and is not opened at all
-// (the open cannot block should the path change in between).
-int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size);
+// cannot be opened, with `reason` saying why and `absent` (when given)
+// whether that is because nothing is there (IsAbsence, or a drive that is
+// not mapped). Never waits: a named pipe, a device or a socket is "not an
+// ordinary file", and is not opened at all (the open cannot block should
+// the path change in between).
+int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size,
+                     bool* absent = nullptr);
 
 // Reads a file, in DOS text mode through GetLine or raw through Read.
 class FileReader {
@@ -38,7 +54,8 @@ class FileReader {
 
   // Opens an ordinary file for reading, from its start to wherever it ends
   // as it is read. False when it does not exist, is no ordinary file or
-  // cannot be opened; Reason() then says why.
+  // cannot be opened; Reason() then says why, and Absent() whether nothing
+  // is there (the one case a caller may take as "no such file").
   bool Open(Env& env, const char* path);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
@@ -98,6 +115,8 @@ class FileReader {
 
   bool Failed() const { return failed_; }
   const std::string& Reason() const { return reason_; }
+  // The last Open found nothing under its path.
+  bool Absent() const { return absent_; }
 
  private:
   bool Fill();                     // more bytes into the buffer; false at the end or an error
@@ -122,6 +141,8 @@ class FileReader {
   }
 
   int fd_ = -1;
+  int read_fault_ = 0;  // Env::FileFault for the reads of the file
+  bool absent_ = false;
   bool eof_ = false;  // no more bytes from the file
   bool failed_ = false;
   int zero_lines_ = 0;

@@ -142,7 +142,9 @@ std::string TextDiff(const TableDiff& diff, const DiffSide& before, const DiffSi
   return out + "\n";
 }
 
-std::string Raw(std::string_view s) { return std::string(s); }
+// The escaper LinkDownText takes for a CSV field, which QuoteCsv escapes
+// whole afterwards.
+std::string Unescaped(std::string_view s) { return std::string(s); }
 
 std::string CsvDiff(const TableDiff& diff, const DiffSide& before, const DiffSide& after) {
   std::string out =
@@ -168,7 +170,7 @@ std::string CsvDiff(const TableDiff& diff, const DiffSide& before, const DiffSid
       // is said of it.
       for (const SourceSummary& link : diff.quiet_links) {
         out += "\"link_down\",\"\",,,," + QuoteCsv(link.latest_day) + ",," + QuoteCsv(link.source) +
-               ",,," + QuoteCsv(LinkDownText(link, Raw)) + "\n";
+               ",,," + QuoteCsv(LinkDownText(link, Unescaped)) + "\n";
       }
     }
     for (const EchoChange& c : diff.groups[g]) {

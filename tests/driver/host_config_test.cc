@@ -12,6 +12,7 @@
 namespace zep {
 namespace {
 
+using testing::CountOf;
 using testing::FreshState;
 using testing::MakeDirs;
 using testing::TempDir;
@@ -19,12 +20,6 @@ using testing::TestEnv;
 using testing::WriteFile;
 
 constexpr const char* kMissing = "\r\nCannot find file GT.cnf. Writing default ZEP.BBS";
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // A host on drive C: (the temporary directory), GTPATH C:\GT, its files in
 // a directory named in lower case so that the lookup has to ignore case.
@@ -128,8 +123,8 @@ TEST_F(Host, ReportDirectoriesFromGtCnf) {
     EXPECT_STREQ(rs->RoutFile, "C:\\GT\\ROUTING.BBS");
     EXPECT_STREQ(rs->RoutInstFile, "C:\\GT\\ROUTING.BBS");
     EXPECT_STREQ(rs->MessDistFile, "C:\\GT\\ROUTING.BBS");
-    EXPECT_EQ(Count(env.console, "\r\nReading C:\\GT\\GT.CNF..."), 2);
-    EXPECT_EQ(Count(env.console, kMissing), c.cnf.empty() ? 2 : 0);
+    EXPECT_EQ(CountOf(env.console, "\r\nReading C:\\GT\\GT.CNF..."), 2u);
+    EXPECT_EQ(CountOf(env.console, kMissing), c.cnf.empty() ? 2u : 0u);
   }
 }
 
@@ -180,7 +175,7 @@ TEST_F(Host, OptionsAndTheirOrder) {
     EXPECT_EQ(rs->Days, 1);
     EXPECT_STREQ(rs->ZEPfile, "C:\\GT\\ZEP.BBS");
     // Only the two GT.CNF lookups speak: no word draws a message.
-    EXPECT_EQ(Count(env.console, "\r\n"), 4);
+    EXPECT_EQ(CountOf(env.console, "\r\n"), 4u);
   }
 }
 
@@ -309,8 +304,7 @@ TEST_F(Host, ReportNameOption) {
     Setup(c.words);
     EXPECT_STREQ(rs->ZEPfile, c.zep);
     // Every "/B:" repeats the lookup.
-    EXPECT_EQ(Count(env.console, "\r\nReading C:\\GT\\GT.CNF..."),
-              2 + static_cast<int>(c.words.size()));
+    EXPECT_EQ(CountOf(env.console, "\r\nReading C:\\GT\\GT.CNF..."), 2 + c.words.size());
   }
 }
 

@@ -9,14 +9,13 @@
 // after a bad one reads fewer days than it would without it.
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver/zep.h"
 #include "echotable/echo_record.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -123,10 +122,7 @@ class Host {
 
   // The stamp as "date time year".
   std::string Stamp() const {
-    const std::string bytes = Table();
-    unsigned char raw[kRecordSize];
-    std::memcpy(raw, bytes.data(), kRecordSize);
-    const Data d = DecodeRecord(raw);
+    const Data d = testing::DataFileRecords(Table()).at(0);
     return std::string(d.EchoID) + " " + d.Source + " " + d.EchoDay;
   }
 
@@ -169,7 +165,9 @@ std::vector<std::string> Live(const History& h, Lived how, Host& host) {
     const bool bad_night = i >= h.first_bad && i < h.first_bad + bad_nights;
     if (bad_night && h.bad_runs[i - h.first_bad].earlier_version) {
       // An earlier version's run comes before the night's lines.
-      if (bad) EXPECT_EQ(host.Run(h.bad_runs[i - h.first_bad]), kExitOk);  // no run when right
+      if (bad) {
+        EXPECT_EQ(host.Run(h.bad_runs[i - h.first_bad]), kExitOk);
+      }
       host.Bag(n);
       EXPECT_EQ(host.Run({RightClock(n)}), kExitOk) << h.name << ": night " << i;
       tables.push_back(host.Table());
@@ -200,12 +198,10 @@ std::vector<std::string> Live(const History& h, Lived how, Host& host) {
 }
 
 // A table's bytes with every echo's RecDup cleared.
-std::string WithoutRecDup(std::string table) {
-  for (std::size_t at = kRecordSize; at + kRecordSize <= table.size(); at += kRecordSize) {
-    table[at + offsetof(Data, RecDup)] = '\0';
-    table[at + offsetof(Data, RecDup) + 1] = '\0';
-  }
-  return table;
+std::string WithoutRecDup(const std::string& table) {
+  std::vector<Data> records = testing::DataFileRecords(table);
+  for (std::size_t i = 1; i < records.size(); ++i) records[i].RecDup = 0;
+  return testing::DataFileBytes(records);
 }
 
 TEST(ClockHistories, TheTableAfterTheNextRightRunIsTheTableWithoutTheBadRuns) {
@@ -262,7 +258,9 @@ TEST(ClockHistories, ALogLaterThanTheRunIsSaidOnceAndInTheErrorReport) {
   Host host;
   for (int i = 0; i < 4; ++i) {
     host.Bag(kNights[i]);
-    if (i < 3) EXPECT_EQ(host.Run({RightClock(kNights[i])}), kExitOk);
+    if (i < 3) {
+      EXPECT_EQ(host.Run({RightClock(kNights[i])}), kExitOk);
+    }
   }
   EXPECT_EQ(host.Run({DateTime{1970, 1, 1, 0, 0}}), kExitHostFileFault);
   const std::string text =

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 #include "support/echo_tables.h"
+#include "support/phase_host.h"
 #include "support/random_text.h"
 #include "support/test_env.h"
 
@@ -31,17 +32,9 @@ using testing::TempDir;
 using testing::TestEnv;
 using testing::WriteFile;
 
-// A host in a temporary directory (C:\GT\ standing for it) with a table
-// built by hand, and the run's clock.
-class Host {
+// The phase host with a table built by hand, and the run's clock.
+class Host : public testing::PhaseHost {
  public:
-  Host() : env(dir.path()) {
-    env.Set("ZEP_DRIVE_C", dir.path());
-    SetText(rs->gtpath, "C:\\GT\\");
-    rs->table.NewStamp();
-    rs->table.s1 = 1;
-  }
-
   void Stamp(const char* date, const char* time, const char* year) {
     SetStamp(rs->table, date, time, year);
   }
@@ -51,7 +44,7 @@ class Host {
   void Log(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
-    WriteFile(dir / "GT/GBAG.LOG", text);
+    PhaseHost::Host("GBAG.LOG", text);
   }
 
   // One run on the given day: the per-run marks are cleared as the routing
@@ -86,10 +79,6 @@ class Host {
     }
     return out;
   }
-
-  TempDir dir;
-  TestEnv env;
-  std::unique_ptr<RunState> rs = FreshState();
 };
 
 using Strings = std::vector<std::string>;
@@ -1160,11 +1149,9 @@ TEST(GetGbaginfoClock, ALogWithoutTheStampDayIsPlacedByTheRunsDay) {
     Host h;
     h.Stamp("12-29", "01:00", "1994");
     h.Add({"E12/345", 3, "1227"});
-    Strings log;
     // Many blocks of the days after the stamp: the search for the stamp's
     // day goes back to the log's start.
-    const std::size_t lines = big ? 6 * kGbagBlock / 20 : 1;
-    for (std::size_t i = 0; i < lines; ++i) log.push_back("12-30 01:00 UNPACK:");
+    Strings log(big ? 6 * kGbagBlock / 20 : 1, std::string("12-30 01:00 UNPACK:"));
     log.insert(log.end(),
                {"12-31 01:00 UNPACK:", " 1-01 01:00 UNPACK:", " 1-01 01:01 E0101345.A12"});
     h.Log(log);

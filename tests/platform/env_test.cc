@@ -87,8 +87,8 @@ TEST(MapPath, DosPathsNeverLeaveTheirDrive) {
 TEST(MapPath, UnmappedDriveHasNoFilesAndIsSaidOnce) {
   TempDir dir;
   TestEnv env(dir.path());
-  EXPECT_FALSE(FileExists(env, "E:\\GT\\GT.CNF"));
-  EXPECT_FALSE(FileExists(env, "e:\\GT\\ROUTING.BBS"));
+  EXPECT_EQ(FileExists(env, "E:\\GT\\GT.CNF"), Exists::kNo);
+  EXPECT_EQ(FileExists(env, "e:\\GT\\ROUTING.BBS"), Exists::kNo);
   EXPECT_EQ(env.console,
             "\r\nDrive E: is not mapped: set ZEP_DRIVE_E to the directory that stands for E:");
 }
