@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/host_config.h"
+#include "echotable/calendar.h"
 #include "echotable/data_file.h"
 #include "echotable/echo_table.h"
 #include "inputs/echo_list.h"
@@ -63,7 +64,7 @@ std::string Counted(int n, const char* one, const char* many) {
 
 // The line that ends a run that went through its phases: what it counted,
 // and which files it wrote and which not.
-void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat) {
+void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat, bool calendar) {
   const int s1 = rs.table.InUse();
   int listed = 0;
   for (int i = 1; i < s1; ++i) {
@@ -73,6 +74,8 @@ void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat) {
   (bbs ? written : unwritten).push_back(BaseName(rs.ZEPfile));
   (err ? written : unwritten).push_back(BaseName(rs.ZEPErrFile));
   (dat ? written : unwritten).push_back("ZEP.DAT");
+  // The receipt calendar is named only when it could not be saved.
+  if (!calendar) unwritten.push_back("ZEP.HIS");
   std::string files;
   if (!written.empty()) files = NameList(written) + " written";
   if (!unwritten.empty()) {
@@ -99,13 +102,17 @@ void Screen(RunState&, Env& env) { env.WriteBanner("Zeprolinewatcher - Version 1
 bool LoadTable(RunState& rs, Env& env) {
   pathbuf table_path;
   FormatText(table_path, "%sZEP.DAT", rs.gtpath);
-  // The table and its backup are replaced only as files of their own names:
+  // The table, its backup and the receipt calendar are replaced only as
+  // files of their own names:
   // a link there (which a root run would follow to any file) stops the run
   // before anything is written.
   pathbuf backup_path;
   FormatText(backup_path, "%sZEP.BAK", rs.gtpath);
+  pathbuf calendar_path;
+  FormatText(calendar_path, "%sZEP.HIS", rs.gtpath);
   for (const char* path :
-       {static_cast<const char*>(table_path), static_cast<const char*>(backup_path)}) {
+       {static_cast<const char*>(table_path), static_cast<const char*>(backup_path),
+        static_cast<const char*>(calendar_path)}) {
     if (const std::string refusal = LinkRefusal(env, path); !refusal.empty()) {
       SayHostFileError(rs, env, "\r\nERROR! Cannot use %s (%s). ZEP Terminated.", path,
                        refusal.c_str());
@@ -196,6 +203,12 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
 
   // Loading.
   if (!LoadTable(rs, env)) return kExitStopped;
+  // The night the loaded table stands for: ZEP.BAK keeps the table of the
+  // night before, so a second run in one night leaves it alone.
+  const Data loaded_stamp = rs.table.EchoData[0];
+  bool keep_calendar = true;
+  GetCalendar(rs.calendar, env, rs.gtpath, rs.table, &keep_calendar);
+  rs.KeepCalendar = keep_calendar ? 1 : 0;
 
   // The phases.
   RoutInstCheck(rs, env);
@@ -204,15 +217,21 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   sSort(rs.table);
   MessDistCheck(rs, env);
   EchoListCheck(rs, env);
+  AlignCalendar(rs.calendar, rs.table);
   GetGbaginfo(rs, env);
   Getfiles(rs, env);
+  MarkReceived(rs.calendar, rs.table);
   // A report that could not be written sets WriteFault; one whose name was
   // refused is a host file error.
   const bool bbs_written = ReportZepbbs(rs, env);
   const bool err_written = ReportZepErr(rs, env);
-  const bool dat_saved = SaveData(rs.table, env, rs.gtpath, rs.initfile == 0);
+  const bool new_night = rs.initfile == 0 && !SameStamp(loaded_stamp, rs.table);
+  const bool dat_saved = SaveData(rs.table, env, rs.gtpath, new_night);
   if (!dat_saved) rs.WriteFault = 1;
-  SayDone(rs, env, bbs_written, err_written, dat_saved);
+  const bool calendar_saved =
+      rs.KeepCalendar == 0 || SaveCalendar(rs.calendar, env, rs.gtpath, rs.table);
+  if (!calendar_saved) rs.WriteFault = 1;
+  SayDone(rs, env, bbs_written, err_written, dat_saved, calendar_saved);
   env.Flush();
   if (rs.WriteFault != 0) return kExitWriteFault;
   return rs.e8 != 0 ? kExitHostFileFault : kExitOk;

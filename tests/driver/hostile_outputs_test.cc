@@ -260,6 +260,8 @@ TEST_F(HostileOutputs, NothingOutsideTheHostChangesAndEachRefusalIsSaid) {
     WriteFile(host.Gt("ZEP.BBS"), "old bulletin");
     WriteFile(host.Gt("ZEPERR.LOG"), "old report");
     const std::string table = ReadFile(host.Gt("ZEP.DAT"));
+    struct stat before_save {};
+    ASSERT_EQ(lstat(host.Gt("ZEP.DAT").c_str(), &before_save), 0);
     c.plant(host, decoy);
     const auto decoy_before = Snapshot(decoy.dir.path());
     struct stat null_before {};
@@ -301,7 +303,12 @@ TEST_F(HostileOutputs, NothingOutsideTheHostChangesAndEachRefusalIsSaid) {
       EXPECT_TRUE(report == "old report" || report == "<none>");
     }
     if (c.table) {
-      EXPECT_EQ(ReadFile(host.Gt("ZEP.BAK")), table);  // saved: the old table kept
+      // Saved: a new file took the name. The log holds no new night, so
+      // ZEP.BAK stays the table of the night before.
+      struct stat after_save {};
+      ASSERT_EQ(lstat(host.Gt("ZEP.DAT").c_str(), &after_save), 0);
+      EXPECT_NE(after_save.st_ino, before_save.st_ino);
+      EXPECT_EQ(ReadFile(host.Gt("ZEP.BAK")), "an older table");
     } else {
       EXPECT_TRUE(read(host.Gt("ZEP.DAT")) == table || read(host.Gt("ZEP.DAT")) == "<none>");
       EXPECT_TRUE(read(host.Gt("ZEP.BAK")) == "an older table" ||

@@ -218,7 +218,8 @@ TEST(WriteFaults, ZepBakChangesOnlyOnceTheNewTableIsInPlace) {
 // behind loads and is the old table or the new one, and ZEP.BAK is what it
 // was before the run (absent or an older table) or the old table. Whenever
 // ZEP.DAT is the new table, the old one is ZEP.BAK or, for a kill between
-// the two renames, waits whole under a new name.
+// the two renames, waits whole under a new name; ZEP.HIS is the old calendar
+// or the new one.
 TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   HostShape shape;
   shape.echos = 299;
@@ -237,12 +238,16 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   ASSERT_TRUE(older_table != h.old_table);
   ASSERT_EQ(LoadedRecords(older_table), 300);
   h.host.Write(shape);
+  // The receipt calendar beside them: the one of the older table.
+  const std::string old_calendar = ReadFile(h.host.Gt("ZEP.HIS"));
+  ASSERT_NE(old_calendar, "<missing>");
 
   // The new table, and how long a whole run takes (the median of three).
   std::vector<double> took;
-  std::string new_table;
+  std::string new_table, new_calendar;
   for (int i = 0; i < 3; ++i) {
     WriteFile(h.host.Gt("ZEP.DAT"), h.old_table);
+    WriteFile(h.host.Gt("ZEP.HIS"), old_calendar);
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(RunOn(h.host, h.out.path()).status, kExitOk);
     took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -251,7 +256,9 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
       ASSERT_TRUE(made == new_table) << "a run on the same host made another table";
     }
     new_table = made;
+    new_calendar = ReadFile(h.host.Gt("ZEP.HIS"));
   }
+  ASSERT_TRUE(new_calendar != old_calendar);
   std::sort(took.begin(), took.end());
   const double run_time = took[1];
   ASSERT_TRUE(new_table != h.old_table) << "the host's new log day changed nothing";
@@ -264,6 +271,7 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   int killed = 0, left_old = 0, left_new = 0, leftovers = 0, backups = 0, between_renames = 0;
   for (int i = 0; i < kKills; ++i) {
     WriteFile(h.host.Gt("ZEP.DAT"), h.old_table);
+    WriteFile(h.host.Gt("ZEP.HIS"), old_calendar);
     // Every other run finds an older ZEP.BAK, the others none.
     const bool had_backup = i % 2 == 1;
     std::filesystem::remove(h.host.Gt("ZEP.BAK"));
@@ -291,6 +299,9 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
     } else {
       ASSERT_EQ(backup, "<missing>") << "kill " << i;
     }
+    const std::string calendar = ReadFile(h.host.Gt("ZEP.HIS"));
+    ASSERT_TRUE(calendar == old_calendar || calendar == new_calendar)
+        << "kill " << i << ": a ZEP.HIS of " << calendar.size() << " bytes";
     // Once ZEP.DAT is the new table, the old one is ZEP.BAK, or waits under
     // a new name for the rename that the kill came before.
     bool old_waiting = false;
