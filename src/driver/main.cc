@@ -1,6 +1,5 @@
 // The zep program: one run over the host that GTPATH names.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,15 +10,14 @@
 #include "driver/run_state.h"
 #include "driver/usage.h"
 #include "driver/zep.h"
-#include "platform/posix_env.h"
+#include "platform/system_env.h"
 
 namespace {
 zep::RunState g_state;  // static lifetime, zero at the start
 }
 
 int main(int argc, char** argv) {
-  // A file-size limit must show as a failed write, not kill the run.
-  std::signal(SIGXFSZ, SIG_IGN);
+  zep::SetUpProcess();
   std::vector<std::string> words(argv + 1, argv + argc);
   std::vector<char*> args;
   args.reserve(words.size());
@@ -33,7 +31,7 @@ int main(int argc, char** argv) {
     }
     return zep::kExitOk;
   }
-  zep::PosixEnv env;
+  zep::SystemEnv env;
   // --check (or -t) reads what a run reads and says what it found, instead
   // of a run; the other words are the options it checks.
   std::vector<char*> options;

@@ -1,7 +1,7 @@
 // The services of the machine that ZEP runs on: environment variables, the
 // clock, the console and the place relative paths count from.
 //
-// `PosixEnv` (posix_env.h) is the real one; tests use their own with a fixed
+// `SystemEnv` (system_env.h) is the real one; tests use their own with a fixed
 // clock, a captured console and variables of their own. Everything that opens
 // a file takes an Env, because a DOS path means nothing until the
 // `ZEP_DRIVE_X` variables of that Env have said where its drive lies.

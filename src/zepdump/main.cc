@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_env.h"
+#include "platform/system_env.h"
 #include "zepdump/zepdump.h"
 
 namespace {
 
 // The real environment, with a console that says nothing: zepdump states
 // every problem itself, as one line on standard error.
-class QuietEnv : public zep::PosixEnv {
+class QuietEnv : public zep::SystemEnv {
  public:
   void WriteConsole(std::string_view) override {}
 };
@@ -25,6 +25,7 @@ bool WriteAll(const std::string& text, std::FILE* stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zep::SetUpProcess();
   std::vector<std::string> args(argv + 1, argv + argc);
   QuietEnv env;
   std::string out;

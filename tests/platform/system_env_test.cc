@@ -1,4 +1,4 @@
-#include "platform/posix_env.h"
+#include "platform/system_env.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ TEST(PlainConsole, ManyLinesArriveWholeInOrderAndUnlessFlushedAtTheEnd) {
     const char* term = std::getenv("TERM");
     std::string saved_term = term != nullptr ? term : "";
     unsetenv("TERM");
-    PosixEnv env;
+    SystemEnv env;
     if (term != nullptr) setenv("TERM", saved_term.c_str(), 1);
     for (int day = 0; day < 20000; ++day) {
       env.Say("\r\nEchoDayAdd...01:%02d %05d", day % 60, day);

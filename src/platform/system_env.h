@@ -1,5 +1,6 @@
 // The real Env: the process environment, the system clock, and the console
-// on standard error with the banner on standard output.
+// on standard error with the banner on standard output, on every system
+// (the calls that differ are those of os_console.h).
 //
 // On a terminal the screen is cleared and messages get rows 10 to 24 as a
 // scroll region (clamped to the terminal's size); the terminal is restored,
@@ -21,10 +22,15 @@
 
 namespace zep {
 
-class PosixEnv : public Env {
+// Readies the process before anything is written: a file-size limit shows
+// as a failed write rather than ending the run, and standard output and
+// standard error carry the bytes as given (no line end rewritten).
+void SetUpProcess();
+
+class SystemEnv : public Env {
  public:
-  PosixEnv();
-  ~PosixEnv() override;
+  SystemEnv();
+  ~SystemEnv() override;
 
   const char* GetEnv(const char* name) override;
   DateTime Now() override;
