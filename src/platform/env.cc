@@ -26,7 +26,7 @@ namespace {
 // else the first (in byte order) whose name matches without regard to case,
 // else `name` itself.
 std::string MatchComponent(const std::string& dir, const std::string& name) {
-  std::string exact = dir + "/" + name;
+  const std::string exact = os::JoinPath(dir, name);
   os::Look look;
   if (os::LookAt(exact, false, &look) == 0) return name;
   os::Listing listing;
@@ -59,7 +59,7 @@ bool Env::DriveRoot(char drive, std::string* root, std::string* fault) {
   } else if (!os::OwnDriveRoot(UpperAsciiChar(drive), root)) {
     return false;
   }
-  if (os::RootLength(*root) == 0) *root = StartDir() + "/" + *root;
+  if (os::RootLength(*root) == 0) *root = StartDir() + os::PathSeparator() + *root;
   fault->clear();
   os::Look look;
   if (const int err = os::LookAt(*root, true, &look); err != 0) {
@@ -168,7 +168,7 @@ bool Env::MapPath(const char* path, std::string* out) {
   for (const std::string& part : parts) {
     const bool match = matching && part != "." && part != "..";
     std::string name = match ? MatchComponent(result, part) : part;
-    if (result.empty() || !os::IsPathSeparator(result.back())) result += "/";
+    if (result.empty() || !os::IsPathSeparator(result.back())) result += os::PathSeparator();
     result += name;
     os::Look look;
     if (match && os::LookAt(result, false, &look) != 0) matching = false;

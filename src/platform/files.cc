@@ -22,17 +22,24 @@ int LookAt(Env& env, const std::string& real, os::Look* look) {
   return os::LookAt(real, true, look);
 }
 
-// The directory of a path the file system knows: what comes before its
-// last separator, and at least its root.
+}  // namespace
+
+namespace os {
+
 std::string DirectoryOf(const std::string& path) {
   std::size_t at = path.size();
-  while (at > 0 && !os::IsPathSeparator(path[at - 1])) --at;
-  const std::size_t root = os::RootLength(path);
+  while (at > 0 && !IsPathSeparator(path[at - 1])) --at;
   if (at == 0) return ".";
+  const std::size_t root = RootLength(path);
   return path.substr(0, at - 1 < root ? root : at - 1);
 }
 
-}  // namespace
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && IsPathSeparator(dir.back())) return dir + name;
+  return dir + PathSeparator() + name;
+}
+
+}  // namespace os
 
 int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size,
                      bool* absent, std::string* linux_path) {
@@ -93,7 +100,7 @@ bool CanWriteFile(Env& env, const char* path, std::string* linux_path, std::stri
     *reason = "drive not mapped";
     return false;
   }
-  const std::string dir = DirectoryOf(*linux_path);
+  const std::string dir = os::DirectoryOf(*linux_path);
   os::Look look;
   if (const int err = LookAt(env, dir, &look); err != 0) {
     *reason = IsAbsence(err) ? "its directory does not exist"

@@ -26,6 +26,7 @@ enum class Kind {
 
 struct Look {
   Kind kind = Kind::kOther;
+  bool read_only = false;  // no one may write it
   std::uint64_t size = 0;
   std::time_t modified = 0;
 };
@@ -39,8 +40,16 @@ int LookAt(const std::string& path, bool follow, Look* look);
 // that counts from the current directory.
 std::size_t RootLength(const std::string& path);
 
-// The separators of the system's paths, as DOS paths are joined onto them.
+// The separators of the system's paths, and the one that joins a DOS
+// path's names onto them.
 bool IsPathSeparator(char c);
+char PathSeparator();
+
+// The directory of a path the file system knows (what comes before its last
+// separator, and at least its root; "." for a bare name), and the path of
+// `name` in `dir`. Shared (files.cc).
+std::string DirectoryOf(const std::string& path);
+std::string JoinPath(const std::string& dir, const std::string& name);
 
 // The root directory that the DOS drive `drive` (an upper-case letter)
 // stands for when no ZEP_DRIVE_X variable names one: the system's drive of
@@ -72,7 +81,11 @@ class Listing {
  private:
   void* handle_ = nullptr;
   std::string dir_;
-  bool first_pending_ = false;  // the first entry is read already (Windows)
+  // Where the system gives the first name as the listing opens (Windows):
+  // that name, waiting for the first Next.
+  bool first_pending_ = false;
+  std::string first_;
+  unsigned long first_attributes_ = 0;
 };
 
 // Opens the ordinary file `path` for reading, without waiting on anything

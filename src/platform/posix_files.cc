@@ -44,6 +44,7 @@ int LookAt(const std::string& path, bool follow, Look* look) {
   struct stat st;
   if ((follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) return errno;
   look->kind = KindOf(st.st_mode);
+  look->read_only = (st.st_mode & 0222) == 0;
   look->size = static_cast<std::uint64_t>(st.st_size);
   look->modified = st.st_mtime;
   return 0;
@@ -52,6 +53,8 @@ int LookAt(const std::string& path, bool follow, Look* look) {
 std::size_t RootLength(const std::string& path) { return !path.empty() && path[0] == '/' ? 1 : 0; }
 
 bool IsPathSeparator(char c) { return c == '/'; }
+
+char PathSeparator() { return '/'; }
 
 bool OwnDriveRoot(char drive, std::string* root) {
   (void)drive;
