@@ -10,7 +10,14 @@ DEMO := $(BUILD)/demo
 LINT_BUILD ?= build-lint
 SOURCES = $(shell find src tests $(wildcard bench) \( -name '*.cc' -o -name '*.h' \) | sort)
 
-.PHONY: all build demo test install package clean format format-check lint
+# The Windows (x86-64) build, cross-built with MinGW-w64 and tested under
+# wine: `make win64`, `make test-win64`, and `make zip` for the package.
+WIN_BUILD ?= build-win64
+WIN_GTEST = $(WIN_BUILD)/googletest
+WIN_TOOLCHAIN = $(CURDIR)/cmake/x86_64-w64-mingw32.cmake
+export WINEDEBUG ?= -all
+
+.PHONY: all build demo test install package clean format format-check lint win64 test-win64 zip
 
 all: build
 
@@ -37,6 +44,30 @@ install: build
 package: build
 	@cd $(BUILD) && cpack
 
+# GoogleTest for MinGW, built once from Debian's sources (googletest).
+$(WIN_GTEST)/lib/libgtest.a:
+	@cmake -S /usr/src/googletest -B $(WIN_BUILD)/googletest-build -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(WIN_TOOLCHAIN) -DCMAKE_INSTALL_PREFIX=$(CURDIR)/$(WIN_GTEST) \
+	  -DBUILD_GMOCK=OFF >/dev/null
+	@cmake --build $(WIN_BUILD)/googletest-build -j $(JOBS) >/dev/null
+	@cmake --install $(WIN_BUILD)/googletest-build >/dev/null
+
+win64: $(WIN_GTEST)/lib/libgtest.a
+	@cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(WIN_TOOLCHAIN) \
+	  -DGTest_DIR=$(CURDIR)/$(WIN_GTEST)/lib/cmake/GTest $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# Under wine, in a wine prefix of its own (made on the first run).
+test-win64: win64
+	@export WINEPREFIX="$${WINEPREFIX:-$(CURDIR)/$(WIN_BUILD)/wineprefix}"; \
+	  mkdir -p "$$WINEPREFIX" && wine wineboot --init >/dev/null 2>&1; \
+	  ZEP_TEST_TEMP='Z:\tmp' ctest --test-dir $(WIN_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
+# zep-1.10-win64.zip: the two programs, the README as Windows text and the
+# Task Scheduler example.
+zip: win64
+	@cmake --build $(WIN_BUILD) --target zip
+
 # Every source in the house style (.clang-format).
 format:
 	@clang-format -i $(SOURCES)
@@ -59,4 +90,4 @@ lint:
 	@echo "lint: the floors hold; clang-tidy and cppcheck found nothing"
 
 clean:
-	@rm -rf $(BUILD) $(LINT_BUILD)
+	@rm -rf $(BUILD) $(LINT_BUILD) $(WIN_BUILD)

@@ -26,9 +26,7 @@ namespace {
 // else the first (in byte order) whose name matches without regard to case,
 // else `name` itself.
 std::string MatchComponent(const std::string& dir, const std::string& name) {
-  const std::string exact = os::JoinPath(dir, name);
-  os::Look look;
-  if (os::LookAt(exact, false, &look) == 0) return name;
+  if (os::HasExactName(dir, name)) return name;
   os::Listing listing;
   if (listing.Open(dir.empty() ? "/" : dir) != 0) return name;
   std::string best;

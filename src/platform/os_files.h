@@ -35,6 +35,11 @@ struct Look {
 // the error.
 int LookAt(const std::string& path, bool follow, Look* look);
 
+// True when `dir` holds an entry of exactly the name `name`, letter case
+// and all (a file system that matches names without regard to case finds
+// other spellings too, which this does not count).
+bool HasExactName(const std::string& dir, const std::string& name);
+
 // The length of the root that begins `path`: 1 for "/" here; 3 for
 // "C:\" and 1 for a rooted path without a drive on Windows. 0 for a path
 // that counts from the current directory.

@@ -50,6 +50,11 @@ int LookAt(const std::string& path, bool follow, Look* look) {
   return 0;
 }
 
+bool HasExactName(const std::string& dir, const std::string& name) {
+  struct stat st;
+  return lstat(JoinPath(dir, name).c_str(), &st) == 0;
+}
+
 std::size_t RootLength(const std::string& path) { return !path.empty() && path[0] == '/' ? 1 : 0; }
 
 bool IsPathSeparator(char c) { return c == '/'; }

@@ -140,6 +140,15 @@ int LookAt(const std::string& path, bool follow, Look* look) {
   return 0;
 }
 
+bool HasExactName(const std::string& dir, const std::string& name) {
+  if (name.find_first_of("*?") != std::string::npos) return false;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA(JoinPath(dir, name).c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FindClose(h);
+  return name == data.cFileName;
+}
+
 std::size_t RootLength(const std::string& path) {
   if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) return 2;
   if (!path.empty() && IsPathSeparator(path[0])) return 1;
@@ -149,10 +158,12 @@ std::size_t RootLength(const std::string& path) {
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-char PathSeparator() { return '\\'; }
+// The names of a mapped path are joined with "/", which every call here
+// takes as "\\" does.
+char PathSeparator() { return '/'; }
 
 bool OwnDriveRoot(char drive, std::string* root) {
-  *root = {drive, ':', '\\'};
+  *root = {drive, ':', PathSeparator()};
   return true;
 }
 

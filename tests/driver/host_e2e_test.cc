@@ -2,7 +2,6 @@
 // is C:\GT, and the host's files lie in C:\GT (named in mixed case, as a
 // copy from DOS may leave them).
 #include <gtest/gtest.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -92,15 +91,14 @@ TEST_F(HostRun, PathsWithoutADriveOrClimbingAboveItStayOnTheDrive) {
 }
 
 TEST_F(HostRun, ReportLinkedElsewhereStaysALinkAndOldLeftoversGo) {
+  ZEP_POSIX_ONLY("a symbolic link in the report's place");
   HostFiles();
   MakeDirs(drive / "web");
   WriteFile(drive / "web/zep.bbs", "yesterday");
-  ASSERT_EQ(symlink("../web/zep.bbs", (drive / "Gt/ZEP.BBS").c_str()), 0);
+  ASSERT_TRUE(testing::MakeSymlink("../web/zep.bbs", drive / "Gt/ZEP.BBS"));
   // What a run killed while writing yesterday left behind.
   WriteFile(drive / "Gt/.zep-new-Ab12Cd", "half a table");
-  struct timeval old[2] = {{std::time(nullptr) - 24 * 60 * 60, 0},
-                           {std::time(nullptr) - 24 * 60 * 60, 0}};
-  ASSERT_EQ(utimes((drive / "Gt/.zep-new-Ab12Cd").c_str(), old), 0);
+  ASSERT_TRUE(testing::SetAge(drive / "Gt/.zep-new-Ab12Cd", 24 * 60 * 60));
   EXPECT_EQ(Run(), kExitOk) << env.console;
   std::error_code ec;
   EXPECT_EQ(std::filesystem::read_symlink(drive / "Gt/ZEP.BBS", ec), "../web/zep.bbs");

@@ -2,7 +2,6 @@
 // of each setup, its status, and that it changes nothing in the host), the
 // Linux form of GTPATH, and the line that ends a run.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -26,12 +25,8 @@ using testing::WriteFile;
 std::map<std::string, std::string> Listing(const std::string& root) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    struct stat st;
-    if (lstat(e.path().c_str(), &st) != 0) continue;
-    files[e.path().string()] =
-        std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-        std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
-        std::to_string(st.st_ctim.tv_nsec);
+    const std::string stamp = testing::FileStamp(e.path().string());
+    if (!stamp.empty()) files[e.path().string()] = stamp;
   }
   return files;
 }

@@ -307,6 +307,7 @@ TEST_F(Hostile, MoreThan100RetiredAndRenumberedEchos) {
 }
 
 TEST_F(Hostile, HundredThousandEntriesInMailin) {
+  ZEP_POSIX_ONLY("FIFOs, symbolic links and modes among the entries");
   Baseline();
   // Mail files for echos of the table, far more garbage F files than the
   // list holds, and among them directories, pipes, dangling links, files
@@ -322,10 +323,10 @@ TEST_F(Hostile, HundredThousandEntriesInMailin) {
   }
   for (int n = 0; n < 500; ++n, ++made) MakeDirs(host.Mailin(name(n, "D99")));
   for (int n = 0; n < 200; ++n, ++made) {
-    ASSERT_EQ(mkfifo(host.Mailin(name(n, "P99")).c_str(), 0600), 0);
+    ASSERT_TRUE(testing::MakeFifo(host.Mailin(name(n, "P99"))));
   }
   for (int n = 0; n < 200; ++n, ++made) {
-    ASSERT_EQ(symlink("nowhere", host.Mailin(name(n, "L99")).c_str()), 0);
+    ASSERT_TRUE(testing::MakeSymlink("nowhere", host.Mailin(name(n, "L99"))));
   }
   for (int n = 0; n < 200; ++n, ++made) {
     std::string path = host.Mailin(name(n, "U99"));

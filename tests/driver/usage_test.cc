@@ -3,8 +3,6 @@
 #include "driver/usage.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -90,10 +88,8 @@ TEST(AboutText, UsageTellsWhatASysopNeedsInEightyColumns) {
 std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> files;
   for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-    struct stat st;
-    lstat(e.path().c_str(), &st);
     std::string& entry = files[e.path().string()];
-    entry = std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " ";
+    entry = testing::FileStamp(e.path().string()) + " ";
     if (e.is_regular_file()) entry += ReadFile(e.path().string());
   }
   return files;
@@ -138,10 +134,11 @@ TEST(Program, HelpAndVersionAnswerAloneAndTouchNoFile) {
 }
 
 TEST(Program, HelpThatCannotBeWrittenIsAFault) {
+  ZEP_POSIX_ONLY("a shell and /dev/full");
   if (!testing::PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
   testing::TempDir dir;
   const std::string cmd = "cd '" + dir.path() + "' && '" ZEP_BINARY "' --help >/dev/full 2>err.txt";
-  EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), kExitWriteFault);
+  EXPECT_EQ(testing::ExitStatusOf(std::system(cmd.c_str())), kExitWriteFault);
   EXPECT_EQ(ReadFile(dir / "err.txt"), "zep: write error: No space left on device\n");
 }
 

@@ -1,7 +1,6 @@
 #include "driver/zep.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,8 +101,7 @@ TEST(Program, ALogSaysWhenEachRunBegan) {
   TempDir dir;
   auto date = [] {
     const time_t t = time(nullptr);
-    struct tm tm;
-    gmtime_r(&t, &tm);
+    const struct tm tm = *std::gmtime(&t);
     char buf[64];
     std::snprintf(buf, sizeof buf, "\nZEP run of %d-%d-%d %02d:%02d\n", tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_year + 1900, tm.tm_hour, tm.tm_min);
@@ -192,9 +190,10 @@ namespace zep {
 namespace {
 
 TEST(Program, BannerComesFirstInALogThatHoldsBothStreams) {
+  ZEP_POSIX_ONLY("a shell puts both streams in one file");
   testing::TempDir dir;
   std::string cmd = "cd '" + dir.path() + "' && env -i '" ZEP_BINARY "' > log.txt 2>&1";
-  ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), kExitStopped);
+  ASSERT_EQ(testing::ExitStatusOf(std::system(cmd.c_str())), kExitStopped);
   EXPECT_EQ(testing::ReadFile(dir / "log.txt").rfind("Zeprolinewatcher - Version 1.10\n", 0), 0u);
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -54,13 +53,16 @@ TEST(DirSearch, OrdinaryFilesOnlyInUpperCase) {
   WriteFile(dir / "MAILIN/.F1202999.A12", "");
   WriteFile(dir / "MAILIN/F_long_name_here.txt", "");
   testing::MakeDirs(dir / "MAILIN/F1202888.A12");
-  symlink("F1202345.A12", (dir / "MAILIN/F1202777.A12").c_str());
+  const bool linked = testing::MakeSymlink("F1202345.A12", dir / "MAILIN/F1202777.A12");
   DirSearch search;
   char name[13];
   std::set<std::string> got;
   for (bool ok = search.First(env, "C:\\MAILIN\\F*.*", name); ok; ok = search.Next(name))
     got.insert(name);
-  EXPECT_EQ(got, (std::set<std::string>{"F1202345.A12", "F1130101.A40", "F1202777.A12"}));
+  std::set<std::string> want{"F1202345.A12", "F1130101.A40"};
+  if (linked) want.insert("F1202777.A12");  // a link to a file counts as the file
+  EXPECT_TRUE(linked || !testing::OnPosix());
+  EXPECT_EQ(got, want);
 }
 
 TEST(DirSearch, MissingDirectoryFindsNothing) {
@@ -99,7 +101,8 @@ TEST(DirSearch, ADirectoryThatCannotBeOpenedOrListedIsAFailure) {
       EXPECT_FALSE(search.Failed());
     }
   }
-  if (geteuid() != 0) {  // root searches any directory
+  // Root searches any directory; Windows has no mode that forbids it.
+  if (testing::OnPosix() && !testing::RunningAsRoot()) {
     chmod((dir / "MAILIN").c_str(), 0);
     DirSearch search;
     EXPECT_FALSE(search.First(env, "C:\\MAILIN\\F*.*", name));

@@ -119,6 +119,7 @@ TEST(MapPath, RelativePathsCountFromTheDosCurrentDirectory) {
 }
 
 TEST(MapPath, LinuxPathsAsDosNamesThem) {
+  ZEP_POSIX_ONLY("Linux paths, and a symbolic link to a drive's directory");
   TempDir dir;
   WriteFile(dir / "c/gt/x", "x");
   WriteFile(dir / "c/tools/dosemu/e/mail/y", "y");
@@ -128,7 +129,7 @@ TEST(MapPath, LinuxPathsAsDosNamesThem) {
   env.Set("ZEP_DRIVE_C", dir / "c");
   env.Set("ZEP_DRIVE_E", dir / "c/tools/dosemu/e");  // nested in C's directory
   env.Set("ZEP_DRIVE_F", dir / "nowhere");
-  ASSERT_EQ(symlink((dir / "c").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_TRUE(testing::MakeSymlink(dir / "c", dir / "link"));
   struct Case {
     std::string path;
     const char* want;  // nullptr: on no drive

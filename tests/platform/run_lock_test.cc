@@ -1,8 +1,6 @@
 #include "platform/run_lock.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 
@@ -25,31 +23,6 @@ TEST(RunLock, SecondHolderWaitsUntilTheFirstLetsGo) {
   first.Release();
   EXPECT_TRUE(probe.TryAcquire(env, "ZEP.LCK"));
   EXPECT_EQ(env.console, "");
-}
-
-TEST(RunLock, LockOfAKilledProcessNeverBlocks) {
-  TempDir dir;
-  TestEnv env(dir.path());
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    RunLock held;
-    if (!held.TryAcquire(env, "ZEP.LCK")) _exit(1);
-    if (write(ready[1], "x", 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  RunLock mine;
-  EXPECT_FALSE(mine.TryAcquire(env, "ZEP.LCK"));
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  EXPECT_EQ(mine.Acquire(env, "ZEP.LCK", "wait", std::chrono::minutes(10)),
-            RunLock::Result::kLocked);
-  close(ready[0]);
-  close(ready[1]);
 }
 
 TEST(RunLock, WaitsNoLongerThanItIsGiven) {

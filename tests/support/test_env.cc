@@ -1,10 +1,5 @@
 #include "support/test_env.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,13 +8,6 @@
 #include <vector>
 
 namespace zep::testing {
-
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zep-test-XXXXXX";
-  if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-  path_ = tmpl;
-}
 
 TempDir::~TempDir() {
   std::error_code ec;
@@ -50,11 +38,6 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-bool PathExists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
 TestEnv::TestEnv(std::string start_dir) : start_dir_(std::move(start_dir)) {
   clock.year = 1994;
   clock.month = 3;
@@ -68,64 +51,9 @@ const char* TestEnv::GetEnv(const char* name) {
   return it == vars_.end() ? nullptr : it->second.c_str();
 }
 
-namespace {
-constexpr const char* kProgramPath = "/usr/bin:/bin";
-}  // namespace
-
-std::string FindProgram(const std::string& name) {
-  std::string path = kProgramPath;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t colon = path.find(':', start);
-    std::string candidate = path.substr(start, colon - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string::npos) return "";
-    start = colon + 1;
-  }
-}
-
 ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
                          const std::vector<std::string>& args) {
   return RunBinary(ZEP_BINARY, dir, env_vars, args);
-}
-
-ProgramResult RunBinary(const std::string& binary, const std::string& dir,
-                        const std::map<std::string, std::string>& env_vars,
-                        const std::vector<std::string>& args) {
-  ProgramResult r;
-  std::string out_path = dir + "/.zep-test-stdout";
-  std::string err_path = dir + "/.zep-test-stderr";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<std::string> env_strings;
-    env_strings.push_back(std::string("PATH=") + kProgramPath);
-    for (const auto& [k, v] : env_vars) env_strings.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_strings{binary};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    execve(binary.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = ReadFile(out_path);
-  r.err = ReadFile(err_path);
-  unlink(out_path.c_str());
-  unlink(err_path.c_str());
-  return r;
 }
 
 std::size_t CountOf(const std::string& text, const std::string& what) {

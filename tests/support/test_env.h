@@ -91,6 +91,34 @@ class TestEnv : public Env {
   std::map<std::string, std::string> vars_;
 };
 
+// What differs between the systems the tests run on; the bodies are in
+// posix_process.cc and windows_process.cc.
+//
+// True on a POSIX system; false on Windows, where the cases that need
+// links, modes, FIFOs, a shell or root say they are skipped
+// (ZEP_POSIX_ONLY).
+bool OnPosix();
+// True when the tests run as root (never on Windows).
+bool RunningAsRoot();
+// The exit status of a program that std::system ran.
+int ExitStatusOf(int system_result);
+// The size, modification and change times of `path` itself (not followed
+// through a link), in the finest steps the system keeps: what a change to
+// it would show in. "" when nothing is there.
+std::string FileStamp(const std::string& path);
+// Sets the modification time of `path` itself (a link not followed) to
+// `seconds` ago.
+bool SetAge(const std::string& path, int seconds);
+// Makes `link` a symbolic link to `target`: false where it cannot be made.
+bool MakeSymlink(const std::string& target, const std::string& link);
+
+// Makes a FIFO at `path`: false where the system has none.
+bool MakeFifo(const std::string& path);
+
+// Skips the rest of a test on Windows, saying why.
+#define ZEP_POSIX_ONLY(reason) \
+  if (!::zep::testing::OnPosix()) GTEST_SKIP() << "skipped on Windows: " << (reason)
+
 // How often `what` stands in `text`, overlapping ones counted.
 std::size_t CountOf(const std::string& text, const std::string& what);
 

@@ -1,11 +1,5 @@
 #include "support/test_host.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 
@@ -104,73 +98,5 @@ std::vector<std::string> TestHost::Leftovers() const {
   return names;
 }
 
-StartedProgram::StartedProgram(const std::string& dir,
-                               const std::map<std::string, std::string>& env_vars,
-                               const std::string& out_dir, long long file_size_limit,
-                               const std::vector<std::string>& args, unsigned alarm_seconds)
-    : out_path_(out_dir + "/.zep-test-stdout"), err_path_(out_dir + "/.zep-test-stderr") {
-  // Everything the child needs is made before the fork.
-  std::vector<std::string> env_strings{"PATH=/usr/bin:/bin"};
-  for (const auto& [k, v] : env_vars) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_strings{ZEP_BINARY};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  pid_ = fork();
-  if (pid_ == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (file_size_limit >= 0) {
-      struct rlimit lim;
-      lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(file_size_limit);
-      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
-    }
-    if (alarm_seconds > 0) alarm(alarm_seconds);  // kept across execve
-    execve(ZEP_BINARY, argv.data(), envp.data());
-    _exit(127);
-  }
-}
-
-StartedProgram::~StartedProgram() {
-  if (pid_ > 0 && !reaped_) {
-    kill(pid_, SIGKILL);
-    Wait();
-  }
-}
-
-bool StartedProgram::Kill() {
-  if (pid_ <= 0 || reaped_) return false;
-  int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) == pid_) {
-    reaped_ = true;
-    status_ = status;
-    return false;
-  }
-  return kill(pid_, SIGKILL) == 0;
-}
-
-ProgramResult StartedProgram::Wait() {
-  ProgramResult r;
-  if (pid_ > 0 && !reaped_) {
-    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-    }
-    reaped_ = true;
-  }
-  r.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-  r.out = ReadFile(out_path_);
-  r.err = ReadFile(err_path_);
-  return r;
-}
 
 }  // namespace zep::testing

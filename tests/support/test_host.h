@@ -3,8 +3,6 @@
 // limit, or a kill at a chosen moment.
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -80,7 +78,8 @@ class StartedProgram {
   ProgramResult Wait();
 
  private:
-  pid_t pid_ = -1;
+  long long pid_ = -1;      // the process id (POSIX)
+  void* process_ = nullptr;  // the process handle (Windows)
   bool reaped_ = false;
   int status_ = 0;
   std::string out_path_;

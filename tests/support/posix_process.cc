@@ -1,0 +1,186 @@
+// The POSIX half of the tests' support: temporary directories, and the
+// programs started with fork and execve. (windows_process.cc is the other;
+// CMake builds the system's own.)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/test_env.h"
+#include "support/test_host.h"
+
+namespace zep::testing {
+
+bool OnPosix() { return true; }
+
+bool RunningAsRoot() { return geteuid() == 0; }
+
+int ExitStatusOf(int system_result) { return WEXITSTATUS(system_result); }
+
+std::string FileStamp(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return "";
+  return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec);
+}
+
+bool SetAge(const std::string& path, int seconds) {
+  struct timeval times[2];
+  gettimeofday(&times[0], nullptr);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  return lutimes(path.c_str(), times) == 0;
+}
+
+bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
+
+bool MakeSymlink(const std::string& target, const std::string& link) {
+  return symlink(target.c_str(), link.c_str()) == 0;
+}
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zep-test-XXXXXX";
+  if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+  path_ = tmpl;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+namespace {
+constexpr const char* kProgramPath = "/usr/bin:/bin";
+}  // namespace
+
+std::string FindProgram(const std::string& name) {
+  std::string path = kProgramPath;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t colon = path.find(':', start);
+    std::string candidate = path.substr(start, colon - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string::npos) return "";
+    start = colon + 1;
+  }
+}
+
+ProgramResult RunBinary(const std::string& binary, const std::string& dir,
+                        const std::map<std::string, std::string>& env_vars,
+                        const std::vector<std::string>& args) {
+  ProgramResult r;
+  std::string out_path = dir + "/.zep-test-stdout";
+  std::string err_path = dir + "/.zep-test-stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<std::string> env_strings;
+    env_strings.push_back(std::string("PATH=") + kProgramPath);
+    for (const auto& [k, v] : env_vars) env_strings.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_strings{binary};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argv_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    execve(binary.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = ReadFile(out_path);
+  r.err = ReadFile(err_path);
+  unlink(out_path.c_str());
+  unlink(err_path.c_str());
+  return r;
+}
+
+StartedProgram::StartedProgram(const std::string& dir,
+                               const std::map<std::string, std::string>& env_vars,
+                               const std::string& out_dir, long long file_size_limit,
+                               const std::vector<std::string>& args, unsigned alarm_seconds)
+    : out_path_(out_dir + "/.zep-test-stdout"), err_path_(out_dir + "/.zep-test-stderr") {
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> env_strings{"PATH=/usr/bin:/bin"};
+  for (const auto& [k, v] : env_vars) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_strings{ZEP_BINARY};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (file_size_limit >= 0) {
+      struct rlimit lim;
+      lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(file_size_limit);
+      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
+    }
+    if (alarm_seconds > 0) alarm(alarm_seconds);  // kept across execve
+    execve(ZEP_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+}
+
+StartedProgram::~StartedProgram() {
+  if (pid_ > 0 && !reaped_) {
+    kill(static_cast<pid_t>(pid_), SIGKILL);
+    Wait();
+  }
+}
+
+bool StartedProgram::Kill() {
+  if (pid_ <= 0 || reaped_) return false;
+  int status = 0;
+  if (waitpid(static_cast<pid_t>(pid_), &status, WNOHANG) == pid_) {
+    reaped_ = true;
+    status_ = status;
+    return false;
+  }
+  return kill(static_cast<pid_t>(pid_), SIGKILL) == 0;
+}
+
+ProgramResult StartedProgram::Wait() {
+  ProgramResult r;
+  if (pid_ > 0 && !reaped_) {
+    while (waitpid(static_cast<pid_t>(pid_), &status_, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+  }
+  r.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  r.out = ReadFile(out_path_);
+  r.err = ReadFile(err_path_);
+  return r;
+}
+
+}  // namespace zep::testing
