@@ -295,9 +295,11 @@ int Check::Run(int argc, char** args) {
       ":" + rs_.min + ": nothing is written.");
   for (char drive = 'A'; drive <= 'Z'; ++drive) {
     std::string root, fault;
-    if (!held_.DriveRoot(drive, &root, &fault)) continue;
     char var[] = "ZEP_DRIVE_X";
     var[sizeof var - 2] = drive;
+    // Only the drives set here: where the system has drives of its own, the
+    // others stand for themselves.
+    if (held_.GetEnv(var) == nullptr || !held_.DriveRoot(drive, &root, &fault)) continue;
     const std::string setting = std::string(var) + "=" + held_.GetEnv(var);
     Item& item = Add(setting, setting);
     if (!fault.empty()) item.fault = "ERROR! " + fault + ".";

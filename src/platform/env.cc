@@ -54,8 +54,14 @@ bool Env::DriveRoot(char drive, std::string* root, std::string* fault) {
   const char* value = GetEnv(var);
   if (value != nullptr && value[0] != '\0') {
     *root = value;
-  } else if (!os::OwnDriveRoot(UpperAsciiChar(drive), root)) {
-    return false;
+  } else {
+    // Where the system has drives of its own, one that is there stands for
+    // itself; one that is not is as unmapped as on a system without them.
+    os::Look look;
+    if (!os::OwnDriveRoot(UpperAsciiChar(drive), root) || os::LookAt(*root, true, &look) != 0 ||
+        look.kind != os::Kind::kDirectory) {
+      return false;
+    }
   }
   if (os::RootLength(*root) == 0) *root = StartDir() + os::PathSeparator() + *root;
   fault->clear();

@@ -93,7 +93,9 @@ class Env {
   bool MapPath(const char* path, std::string* out);
 
   // The Linux directory that ZEP_DRIVE_X names for `drive` (made absolute
-  // from StartDir()), in `root`; false when the variable is not set. When it
+  // from StartDir()), in `root`; false when the variable is not set (where
+  // the system has drives of its own, as Windows has, a drive without its
+  // variable is that drive itself, and false only when it is not there). When it
   // is set but names no directory, `fault` says why ("no such directory",
   // "not a directory", or the system's reason); else `fault` is empty.
   bool DriveRoot(char drive, std::string* root, std::string* fault);

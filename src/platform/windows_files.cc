@@ -204,6 +204,8 @@ int Listing::Open(const std::string& dir) {
       first_pending_ = false;
       return 0;
     }
+    // A file in the directory's place: no such directory.
+    if (LookAt(dir, true, &look) == 0 && look.kind != Kind::kDirectory) return ENOTDIR;
     return ErrnoOf(error);
   }
   handle_ = h;

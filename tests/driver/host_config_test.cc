@@ -376,6 +376,7 @@ TEST_F(Host, InputFileGate) {
 }
 
 TEST_F(Host, LongHostDirectoryWorks) {
+  ZEP_POSIX_ONLY("a Linux GTPATH: on Windows every path of the machine is a DOS path");
   // Far beyond 12 characters: every name keeps the whole directory.
   std::string deep = dir / "gt";
   for (int i = 0; i < 6; ++i) deep += "/a-rather-long-directory-name-" + std::to_string(i);

@@ -129,6 +129,7 @@ TEST_F(HostFileErrors, EachKindStandsInTheReportAndEndsTheRunWithStatusThree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!testing::OnPosix() && c.vars.count("ZEP_DRIVE_P") != 0) continue;  // no /proc there
     host.Write(shape);
     std::error_code ec;
     std::filesystem::remove(host.Gt("ZEP.DAT"), ec);

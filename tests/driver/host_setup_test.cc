@@ -34,7 +34,7 @@ std::map<std::string, std::string> Listing(const std::string& root) {
 // A copy of the sample host in a temporary directory, drive C:.
 struct SampleHost {
   SampleHost() {
-    fs::copy(std::string(ZEP_SOURCE_DIR) + "/examples/host", host(), fs::copy_options::recursive);
+    testing::CopyTree(std::string(ZEP_SOURCE_DIR) + "/examples/host", host());
     vars = {{"ZEP_DRIVE_C", host()}, {"GTPATH", "C:\\GT"}};
   }
   std::string host() const { return dir / "host"; }
@@ -90,6 +90,7 @@ TEST(Check, SampleHostIsSoundAndNothingChanges) {
 
 // Each setup fault: lines that name it, the status, and nothing changed.
 TEST(Check, SetupFaultsAndTheirStatus) {
+  ZEP_POSIX_ONLY("a Linux GTPATH: on Windows every path of the machine is a DOS path");
   struct Case {
     const char* name;
     std::function<void(SampleHost&)> make;
@@ -180,6 +181,7 @@ std::string Undated(const std::string& path) {
 }
 
 TEST(LinuxGtpath, InsideADriveRunsAsTheDosOne) {
+  ZEP_POSIX_ONLY("a Linux GTPATH: on Windows every path of the machine is a DOS path");
   SampleHost dos, linux_form;
   linux_form.vars["GTPATH"] = linux_form.host() + "/gt";  // letter case as a Linux user types it
   ProgramResult a = dos.Run({"/D:3"});

@@ -177,6 +177,7 @@ TEST_F(Mailin, DriveOfTheHostDirectory) {
 }
 
 TEST_F(Mailin, PosixHostDirectoryHasNoMailin) {
+  ZEP_POSIX_ONLY("a host directory on no drive: on Windows every directory is on one");
   SetText(rs->gtpath, (dir.path() + "/GT/").c_str());
   Data& e = Add("E12/345", "1130");
   File("F1202345.A12");

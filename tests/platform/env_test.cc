@@ -17,15 +17,18 @@ TEST(MapPath, DosDriveThroughItsVariableCaseBlind) {
   TempDir dir;
   TestEnv env(dir.path());
   WriteFile(dir / "drive/gt/Routing.bbs", "x");
-  WriteFile(dir / "drive/gt/zep.dat", "y");
-  WriteFile(dir / "drive/gt/ZEP.DAT", "y");
   env.Set("ZEP_DRIVE_C", dir / "drive");
   std::string real;
   ASSERT_TRUE(env.MapPath("C:\\GT\\ROUTING.BBS", &real));
   EXPECT_EQ(real, dir / "drive/gt/Routing.bbs");
-  // An exact match wins over a case-blind one.
-  ASSERT_TRUE(env.MapPath("c:/GT/ZEP.DAT", &real));
-  EXPECT_EQ(real, dir / "drive/gt/ZEP.DAT");
+  // An exact match wins over a case-blind one (two names that differ only
+  // in case, which a case-blind file system cannot hold).
+  if (testing::OnPosix()) {
+    WriteFile(dir / "drive/gt/zep.dat", "y");
+    WriteFile(dir / "drive/gt/ZEP.DAT", "y");
+    ASSERT_TRUE(env.MapPath("c:/GT/ZEP.DAT", &real));
+    EXPECT_EQ(real, dir / "drive/gt/ZEP.DAT");
+  }
   // A name that matches nothing is kept as given, for creating.
   ASSERT_TRUE(env.MapPath("C:\\GT\\NEW.BBS", &real));
   EXPECT_EQ(real, dir / "drive/gt/NEW.BBS");
@@ -46,6 +49,7 @@ TEST(MapPath, RelativeDriveValueAndPosixPaths) {
 }
 
 TEST(MapPath, DosPathsNeverLeaveTheirDrive) {
+  ZEP_POSIX_ONLY("a start directory on no drive: on Windows every directory is on one");
   TempDir dir;
   TestEnv env(dir / "start");
   WriteFile(dir / "c/gt/x", "x");
@@ -91,6 +95,7 @@ TEST(MapPath, DosPathsNeverLeaveTheirDrive) {
 }
 
 TEST(MapPath, RelativePathsCountFromTheDosCurrentDirectory) {
+  ZEP_POSIX_ONLY("a start directory on no drive: on Windows every directory is on one");
   TempDir dir;
   WriteFile(dir / "c/gt/tmp/rt/x", "x");
   WriteFile(dir / "d/OUT/y", "y");

@@ -25,8 +25,7 @@ const std::string kSource = ZEP_SOURCE_DIR;
 
 // The sample host copied into `dir`, which stands for drive C:.
 void CopySampleHost(const TempDir& dir) {
-  std::filesystem::copy(kSource + "/examples/host", dir.path(),
-                        std::filesystem::copy_options::recursive);
+  testing::CopyTree(kSource + "/examples/host", dir.path());
 }
 
 struct SampleHost {
@@ -66,7 +65,8 @@ std::vector<std::string> TwoRuns(SampleHost& host, const std::vector<std::string
   }
   std::map<std::string, std::string> files;
   for (const auto& e : std::filesystem::recursive_directory_iterator(host.dir.path())) {
-    const std::string name = std::filesystem::relative(e.path(), host.dir.path()).string();
+    const std::string name =
+        std::filesystem::relative(e.path(), host.dir.path()).generic_string();
     if (!e.is_regular_file() || name.starts_with("MAILIN")) continue;
     if (std::find(inputs.begin(), inputs.end(), name) != inputs.end()) continue;
     files[name] = ReadFile(e.path().string());

@@ -23,6 +23,19 @@ TempDir::~TempDir() {
 
 void MakeDirs(const std::string& path) { std::filesystem::create_directories(path); }
 
+void CopyTree(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  fs::create_directories(to);
+  for (const auto& e : fs::recursive_directory_iterator(from)) {
+    const fs::path target = fs::path(to) / fs::relative(e.path(), from);
+    if (e.is_directory()) {
+      fs::create_directories(target);
+    } else {
+      fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing);
+    }
+  }
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
   auto parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent);

@@ -42,6 +42,9 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool PathExists(const std::string& path);
 void MakeDirs(const std::string& path);
+// Copies the directory `from` and everything in it into `to` (made when
+// missing).
+void CopyTree(const std::string& from, const std::string& to);
 
 class TestEnv : public Env {
  public:

@@ -93,8 +93,7 @@ TEST_F(ZepdumpTest, ReadsZepDatOfTheHostDirectoryThroughTheDrive) {
 }
 
 TEST_F(ZepdumpTest, ShowsTheTableThatAZepRunSaved) {
-  std::filesystem::copy(ZEP_SOURCE_DIR "/examples/host", dir / "host",
-                        std::filesystem::copy_options::recursive);
+  testing::CopyTree(ZEP_SOURCE_DIR "/examples/host", dir / "host");
   env.Set("ZEP_DRIVE_C", dir / "host");
   env.Set("GTPATH", "C:\\GT");
   auto rs = FreshState();
@@ -228,12 +227,13 @@ TEST_F(ZepdumpTest, TheProgramWritesNoFileAndKeepsItsStreamsApart) {
     EXPECT_NE(shown.out.find("E12/001"), std::string::npos) << form;
     EXPECT_NE(shown.err.find("zepdump --check lists them\n"), std::string::npos) << form;
   }
-  auto unmapped = RunBinary(ZEPDUMP_BINARY, dir.path(), {{"GTPATH", "C:\\GT"}}, {});
+  // A drive that Windows has not either.
+  auto unmapped = RunBinary(ZEPDUMP_BINARY, dir.path(), {{"GTPATH", "Q:\\GT"}}, {});
   EXPECT_EQ(unmapped.status, kDumpUnreadable);
   EXPECT_EQ(unmapped.out, "");
   EXPECT_EQ(unmapped.err,
-            "zepdump: C:\\GT\\ZEP.DAT: drive C: is not mapped: set ZEP_DRIVE_C to the directory "
-            "that stands for C:\n");
+            "zepdump: Q:\\GT\\ZEP.DAT: drive Q: is not mapped: set ZEP_DRIVE_Q to the directory "
+            "that stands for Q:\n");
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
