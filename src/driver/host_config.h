@@ -6,9 +6,9 @@
 // a name or value longer than its field is cut at the field's width.
 #pragma once
 
-#include "driver/run_state.h"
 #include "echotable/echo_record.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 

@@ -23,9 +23,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/run_state.h"
 #include "echotable/echo_table.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 

@@ -2,8 +2,8 @@
 // as receipts, and those of no tracked echo are listed.
 #pragma once
 
-#include "driver/run_state.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 

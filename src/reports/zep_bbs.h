@@ -1,8 +1,8 @@
 // The not-received report ZEP.BBS.
 #pragma once
 
-#include "driver/run_state.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 

@@ -1,9 +1,9 @@
 // The error report ZEPERR.LOG.
 #pragma once
 
-#include "driver/run_state.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "state/run_state.h"
 
 namespace zep {
 
