@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "echotable/table_dump.h"
+#include "zepdump/table_forms.h"
 
 namespace zep {
 

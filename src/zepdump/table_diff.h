@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "echotable/table_dump.h"
 #include "zepdump/by_source.h"
+#include "zepdump/table_forms.h"
 
 namespace zep {
 

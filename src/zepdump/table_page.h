@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "echotable/table_dump.h"
+#include "zepdump/table_forms.h"
 
 namespace zep {
 

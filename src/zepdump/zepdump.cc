@@ -3,11 +3,12 @@
 #include <cstring>
 #include <optional>
 
-#include "echotable/table_dump.h"
+#include "echotable/table_image.h"
 #include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "zepdump/by_source.h"
 #include "zepdump/table_diff.h"
+#include "zepdump/table_forms.h"
 #include "zepdump/table_page.h"
 
 #ifndef ZEP_VERSION

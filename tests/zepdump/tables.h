@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "echotable/table_dump.h"
 #include "platform/fixed_text.h"
 #include "support/echo_tables.h"
+#include "zepdump/table_forms.h"
 
 namespace zep::testing {
 
