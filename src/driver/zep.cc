@@ -67,7 +67,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   // One run at a time on a host directory: a second run waits here, before
   // it has read the table, so it never saves over the first run's update.
   RunLock lock;
-  pathbuf lock_path;
+  PathText lock_path;
   FormatText(lock_path, "%sZEP.LCK", rs.gtpath);
   const int minutes = static_cast<int>(kLockWait.count());
   char waiting[120];
@@ -129,7 +129,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   if (!SaveData(rs.table, env, rs.gtpath, rs.initfile == 0)) rs.WriteFault = 1;
   env.Flush();
   if (rs.WriteFault != 0) return kExitWriteFault;
-  return rs.e8 != 0 ? kExitHostFileFault : kExitOk;
+  return rs.HostFileErrCount != 0 ? kExitHostFileFault : kExitOk;
 }
 
 }  // namespace zep

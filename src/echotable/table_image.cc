@@ -94,7 +94,7 @@ std::string RecordList(const std::vector<std::size_t>& indexes) {
   return out;
 }
 
-void CheckEchoIds(const DumpTable& table, std::vector<std::string>* faults) {
+void CheckEchoIds(const TableImage& table, std::vector<std::string>* faults) {
   const std::size_t n = table.records.size();
   std::vector<std::string> ids(n);
   for (std::size_t i = 1; i < n; ++i) ids[i] = FieldText(table.records[i].EchoID);
@@ -156,7 +156,7 @@ std::string CountOf(std::size_t n, const char* thing) {
   return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
-bool ReadTable(Env& env, const char* path, DumpTable* table, std::string* reason) {
+bool ReadTableImage(Env& env, const char* path, TableImage* table, std::string* reason) {
   table->records.clear();
   table->size = 0;
   FileReader in;
@@ -178,7 +178,7 @@ bool ReadTable(Env& env, const char* path, DumpTable* table, std::string* reason
   return true;
 }
 
-std::vector<std::string> CheckTable(const DumpTable& table) {
+std::vector<std::string> CheckTable(const TableImage& table) {
   std::vector<std::string> faults;
   const std::size_t n = table.records.size();
   if (table.size % kRecordSize != 0) {

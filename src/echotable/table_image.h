@@ -14,7 +14,7 @@
 namespace zep {
 
 // A ZEP.DAT as the file holds it.
-struct DumpTable {
+struct TableImage {
   std::vector<Data> records;  // every whole record in file order, record 0 the stamp
   std::size_t size = 0;       // bytes in the file, a trailing part record included
 };
@@ -23,14 +23,14 @@ struct DumpTable {
 // Linux path) exactly as stored: no text is ended, no flag cleared, and
 // records past the table's 300 are kept too. Nothing is written. False when
 // the file cannot be opened or read to its end; `reason` then says why.
-bool ReadTable(Env& env, const char* path, DumpTable* table, std::string* reason);
+bool ReadTableImage(Env& env, const char* path, TableImage* table, std::string* reason);
 
 // Every fault of the table, one sentence each: a size that is no multiple of
 // 91 bytes, more than 300 records or none at all, a text field without its
 // terminating zero, a record 0 that is no stamp (date MM-DD or 00-00, time
 // HH:MM, year of four digits), and echo IDs that are not unique or not in
 // ascending order by KeyCompare. Empty for a sound table.
-std::vector<std::string> CheckTable(const DumpTable& table);
+std::vector<std::string> CheckTable(const TableImage& table);
 
 // The text of a field up to its terminator, or the whole field when it has
 // none.

@@ -52,11 +52,11 @@ struct TableDiff {
 // names and the stamp are no changes. An echo may stand in several groups.
 // A link that looks down in `after`, with an echo gone quiet, is named once
 // above its echos in the quiet group.
-TableDiff DiffTables(const DumpTable& before, const DumpTable& after, int days);
+TableDiff DiffTables(const TableImage& before, const TableImage& after, int days);
 
 // One of the two tables, and the file as the sysop should see it named.
 struct DiffSide {
-  const DumpTable& table;
+  const TableImage& table;
   const std::string& name;
 };
 

@@ -15,7 +15,7 @@ struct Row {
   const Data* d;
 };
 
-std::vector<Row> EchoRows(const DumpTable& table, DumpOrder order) {
+std::vector<Row> EchoRows(const TableImage& table, DumpOrder order) {
   std::vector<Row> rows;
   for (std::size_t i : EchoOrder(table, order)) rows.push_back({i, &table.records[i]});
   return rows;
@@ -56,7 +56,7 @@ std::vector<std::string> Cells(std::size_t index, const Data& d) {
           std::to_string(d.RoutCheck)};
 }
 
-std::string TextForm(const DumpTable& table, const std::string& name, DumpOrder order) {
+std::string TextForm(const TableImage& table, const std::string& name, DumpOrder order) {
   std::string out = "File:   " + EscapeText(name) + "\n";
   out += "Stamp:  " + StampLine(table, EscapeText) + "\n";
   std::vector<Row> rows = EchoRows(table, order);
@@ -80,7 +80,7 @@ std::string TextForm(const DumpTable& table, const std::string& name, DumpOrder 
   return out + "\n" + AlignColumns(lines, right);
 }
 
-std::string CsvForm(const DumpTable& table, DumpOrder order) {
+std::string CsvForm(const TableImage& table, DumpOrder order) {
   std::string out;
   for (const Column& c : kColumns) out.append(&c == kColumns ? "" : ",").append(c.key);
   out += "\n";
@@ -98,7 +98,7 @@ std::string CsvForm(const DumpTable& table, DumpOrder order) {
   return out;
 }
 
-std::string JsonForm(const DumpTable& table, const std::string& name, DumpOrder order) {
+std::string JsonForm(const TableImage& table, const std::string& name, DumpOrder order) {
   std::string out = "{\n  \"file\": " + QuoteJson(name) + ",\n";
   out += "  \"records\": " + std::to_string(table.records.size()) + ",\n";
   out += "  \"stamp\": " + StampJson(table) + ",\n";
@@ -169,14 +169,14 @@ std::string QuoteJson(std::string_view s) {
   return out;
 }
 
-std::string StampLine(const DumpTable& table, std::string (*escape)(std::string_view)) {
+std::string StampLine(const TableImage& table, std::string (*escape)(std::string_view)) {
   if (table.records.empty()) return "none (the file holds no whole record)";
   const Data& s = table.records[0];
   return "date " + escape(FieldText(s.EchoID)) + "  time " + escape(FieldText(s.Source)) +
          "  year " + escape(FieldText(s.EchoDay));
 }
 
-std::string StampJson(const DumpTable& table) {
+std::string StampJson(const TableImage& table) {
   if (table.records.empty()) return "null";
   const Data& s = table.records[0];
   return "{\"date\": " + QuoteJson(FieldText(s.EchoID)) +
@@ -204,7 +204,7 @@ std::string AlignColumns(const std::vector<std::vector<std::string>>& lines,
   return out;
 }
 
-std::vector<std::size_t> EchoOrder(const DumpTable& table, DumpOrder order) {
+std::vector<std::size_t> EchoOrder(const TableImage& table, DumpOrder order) {
   std::vector<std::size_t> indexes;
   for (std::size_t i = 1; i < table.records.size(); ++i) indexes.push_back(i);
   if (order == DumpOrder::kByDays) {
@@ -215,7 +215,7 @@ std::vector<std::size_t> EchoOrder(const DumpTable& table, DumpOrder order) {
   return indexes;
 }
 
-std::string FormatTable(const DumpTable& table, const std::string& name, DumpForm form,
+std::string FormatTable(const TableImage& table, const std::string& name, DumpForm form,
                         DumpOrder order) {
   switch (form) {
     case DumpForm::kCsv:

@@ -23,7 +23,7 @@ enum class DumpOrder { kFile, kByDays };
 // every byte can be told back. kByDays lists the echos from the highest day
 // count down, ties in file order. `name` is the file as the sysop should see
 // it named.
-std::string FormatTable(const DumpTable& table, const std::string& name, DumpForm form,
+std::string FormatTable(const TableImage& table, const std::string& name, DumpForm form,
                         DumpOrder order);
 
 // ---- What every view of the table shows its texts with (EscapeText and
@@ -39,9 +39,9 @@ std::string QuoteJson(std::string_view s);
 // The stamp as the text form shows it, "date MM-DD  time HH:MM  year YYYY"
 // with each text given through `escape`, or what stands for a file without
 // a record.
-std::string StampLine(const DumpTable& table, std::string (*escape)(std::string_view));
+std::string StampLine(const TableImage& table, std::string (*escape)(std::string_view));
 // The stamp as a JSON object with date, time and year, or null.
-std::string StampJson(const DumpTable& table);
+std::string StampJson(const TableImage& table);
 
 // Lines of cells in aligned columns: each column as wide as its widest
 // cell, columns one blank apart, the cells of a column `right` aligned to
@@ -51,6 +51,6 @@ std::string AlignColumns(const std::vector<std::vector<std::string>>& lines,
                          const std::vector<bool>& right, const std::string& indent = "");
 
 // The numbers of the echo records (1 on) in the order a form lists them.
-std::vector<std::size_t> EchoOrder(const DumpTable& table, DumpOrder order);
+std::vector<std::size_t> EchoOrder(const TableImage& table, DumpOrder order);
 
 }  // namespace zep

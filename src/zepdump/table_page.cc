@@ -107,7 +107,7 @@ constexpr const char* kStyle =
     ".down{border:2px solid #c62828;background:#fdecea;padding:0 1em;margin-bottom:1.5em}\n";
 
 // The rows of the echos `records` of `table`, as the page lists them.
-std::string EchoTable(const DumpTable& table, const std::vector<std::size_t>& records, int days,
+std::string EchoTable(const TableImage& table, const std::vector<std::size_t>& records, int days,
                       int scale) {
   std::string out =
       "<table class=\"echos\">\n<tr><th>Echo ID</th><th>Days</th><th>Without mail</th>"
@@ -143,7 +143,7 @@ std::string SourceHeading(const SourceSummary& s) {
 }
 
 // A source with its echos, from the most days without mail down.
-std::string SourcePart(const DumpTable& table, const SourceSummary& s, int days, int scale) {
+std::string SourcePart(const TableImage& table, const SourceSummary& s, int days, int scale) {
   std::vector<std::size_t> records = s.records;
   std::stable_sort(records.begin(), records.end(), [&](std::size_t a, std::size_t b) {
     return table.records[a].NoDays > table.records[b].NoDays;
@@ -188,7 +188,7 @@ std::string EscapeHtml(std::string_view s) {
   return out;
 }
 
-std::string FormatPage(const DumpTable& table, const std::string& name, int days) {
+std::string FormatPage(const TableImage& table, const std::string& name, int days) {
   const std::vector<std::size_t> echos = EchoOrder(table, DumpOrder::kByDays);
   int longest = 0;
   int counts[kBandCount] = {};

@@ -24,6 +24,6 @@ std::string EscapeHtml(std::string_view s);
 // without mail down (ties in file order): a bar of the days, coloured by
 // how far past the threshold `days` it is, the description, source and last
 // day. The links that look down stand apart at the top.
-std::string FormatPage(const DumpTable& table, const std::string& name, int days);
+std::string FormatPage(const TableImage& table, const std::string& name, int days);
 
 }  // namespace zep

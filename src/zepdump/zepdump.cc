@@ -132,7 +132,7 @@ bool ParseDays(const std::string& text, int* days) {
 // A file in the host directory, composed as zep composes it: GTPATH with a
 // closing backslash, in upper case, followed by the file name.
 std::string HostFilePath(const char* gtpath, const char* file) {
-  pathbuf dir;
+  PathText dir;
   SetDirectory(dir, gtpath);
   return std::string(dir) + file;
 }
@@ -140,7 +140,7 @@ std::string HostFilePath(const char* gtpath, const char* file) {
 // Reads the table at `path` into `table`; `name` becomes the file as the
 // sysop finds it on Linux. False with the message in `err` when it cannot
 // be read.
-bool LoadTable(Env& env, const std::string& path, DumpTable* table, std::string* name,
+bool LoadTable(Env& env, const std::string& path, TableImage* table, std::string* name,
                std::string* err) {
   if (!env.MapPath(path.c_str(), name)) {
     const char drive = DriveLetter(path.c_str());
@@ -149,7 +149,7 @@ bool LoadTable(Env& env, const std::string& path, DumpTable* table, std::string*
     return false;
   }
   std::string reason;
-  if (!ReadTable(env, path.c_str(), table, &reason)) {
+  if (!ReadTableImage(env, path.c_str(), table, &reason)) {
     *err += "zepdump: " + *name + ": " + reason + "\n";
     return false;
   }
@@ -157,7 +157,7 @@ bool LoadTable(Env& env, const std::string& path, DumpTable* table, std::string*
 }
 
 // The word on standard error for a table shown although it has faults.
-void SayFaults(const DumpTable& table, const std::string& name, std::string* err) {
+void SayFaults(const TableImage& table, const std::string& name, std::string* err) {
   const std::size_t faults = CheckTable(table).size();
   if (faults > 0) {
     *err += "zepdump: " + name + ": " + CountOf(faults, "fault") + "; zepdump --check lists them\n";
@@ -290,7 +290,7 @@ Ending TakeHostFiles(Env& env, Request* request, std::string* err) {
 }
 
 int Diff(Env& env, const Request& r, std::string* out, std::string* err) {
-  DumpTable before, after;
+  TableImage before, after;
   std::string before_name, after_name;
   if (!LoadTable(env, r.files[0], &before, &before_name, err) ||
       !LoadTable(env, r.files[1], &after, &after_name, err)) {
@@ -303,7 +303,7 @@ int Diff(Env& env, const Request& r, std::string* out, std::string* err) {
   return changes.Count() > 0 ? kDumpChanges : kDumpOk;
 }
 
-int Check(const DumpTable& table, const std::string& name, std::string* out) {
+int Check(const TableImage& table, const std::string& name, std::string* out) {
   const std::vector<std::string> faults = CheckTable(table);
   auto say = [&](const std::string& text) { out->append(name).append(": ").append(text) += '\n'; };
   for (const std::string& f : faults) say(f);
@@ -318,7 +318,7 @@ int Check(const DumpTable& table, const std::string& name, std::string* out) {
 // Every task but the comparison reads one table: the check lists its
 // faults, the others show it and name its faults on standard error.
 int OneTable(Env& env, const Request& r, std::string* out, std::string* err) {
-  DumpTable table;
+  TableImage table;
   std::string name;
   if (!LoadTable(env, r.files[0], &table, &name, err)) return kDumpUnreadable;
   if (r.check) return Check(table, name, out);

@@ -33,7 +33,7 @@ struct TableImageTest : ::testing::Test {
 };
 
 TEST_F(TableImageTest, ReadsTheStampAndEveryRecordThatSaveDataWrote) {
-  DumpTable t = SavedAndRead(env, dir);
+  TableImage t = SavedAndRead(env, dir);
   ASSERT_EQ(t.records.size(), 5u);
   EXPECT_EQ(t.size, 5 * kRecordSize);
   EXPECT_STREQ(t.records[0].EchoID, "12-20");
@@ -59,9 +59,9 @@ TEST_F(TableImageTest, ReadKeepsWhatGetDataWouldRepairOrRefuse) {
   }
   const std::string file = testing::DataFileBytes(records) + "xyz";
   WriteFile(dir / "ZEP.DAT", file);
-  DumpTable t;
+  TableImage t;
   std::string reason;
-  ASSERT_TRUE(ReadTable(env, (dir / "ZEP.DAT").c_str(), &t, &reason));
+  ASSERT_TRUE(ReadTableImage(env, (dir / "ZEP.DAT").c_str(), &t, &reason));
   ASSERT_EQ(t.records.size(), 301u);
   EXPECT_EQ(t.size, 301 * kRecordSize + 3);
   EXPECT_EQ(int{t.records[300].RoutCheck}, 1);
@@ -72,20 +72,20 @@ TEST_F(TableImageTest, ReadKeepsWhatGetDataWouldRepairOrRefuse) {
 TEST_F(TableImageTest, ReadFailsWithAReasonOnWhatIsNoReadableFile) {
   MakeDirs(dir / "ADIR");
   for (const char* path : {"MISSING.DAT", "ADIR"}) {
-    DumpTable t;
+    TableImage t;
     std::string reason;
-    EXPECT_FALSE(ReadTable(env, (dir / path).c_str(), &t, &reason)) << path;
+    EXPECT_FALSE(ReadTableImage(env, (dir / path).c_str(), &t, &reason)) << path;
     EXPECT_FALSE(reason.empty()) << path;
   }
 }
 
 TEST(CheckTable, SizeAndCountFaults) {
-  DumpTable t = SoundTable();
+  TableImage t = SoundTable();
   t.size += 40;
   EXPECT_EQ(CheckTable(t), Faults{"the file is 495 bytes, not a multiple of 91: 40 bytes after "
                                   "the last whole record"});
 
-  DumpTable none;
+  TableImage none;
   none.size = 90;
   EXPECT_EQ(CheckTable(none),
             (Faults{"the file is 90 bytes, not a multiple of 91: 90 bytes after the last whole "
@@ -94,7 +94,7 @@ TEST(CheckTable, SizeAndCountFaults) {
   none.size = 0;
   EXPECT_EQ(CheckTable(none), Faults{"the file holds no whole record, so no stamp record"});
 
-  DumpTable full;
+  TableImage full;
   full.records.push_back(StampRecord("01-02", "23:59", "2024"));
   for (int i = 1; i < 300; ++i) {
     Data d = EchoRecord(kSoundEchos[0]);
@@ -124,12 +124,12 @@ TEST(CheckTable, TextWithoutTerminatorInsideItsWidth) {
       {offsetof(Data, NetNode), 8, "record 2: NetNode has no terminating zero within its 8 bytes"},
   };
   for (const Case& c : cases) {
-    DumpTable t = SoundTable();
+    TableImage t = SoundTable();
     std::memset(reinterpret_cast<char*>(&t.records[2]) + c.offset, 'X', c.width);
     EXPECT_EQ(CheckTable(t), Faults{c.fault});
   }
   // An echo ID of eight bytes is unended, and is read as eight bytes.
-  DumpTable t = SoundTable();
+  TableImage t = SoundTable();
   std::memcpy(t.records[4].EchoID, "E20/0020", 8);
   EXPECT_EQ(CheckTable(t), Faults{"record 4: EchoID has no terminating zero within its 8 bytes"});
 }
@@ -153,14 +153,14 @@ TEST(CheckTable, RecordZeroMustBeAStamp) {
       {"12-20", "01:00", "19x4", "record 0: the stamp year \"19x4\" is not four digits"},
   };
   for (const Case& c : cases) {
-    DumpTable t = SoundTable();
+    TableImage t = SoundTable();
     t.records[0] = StampRecord(c.date, c.time, c.year);
     EXPECT_EQ(CheckTable(t), c.fault ? Faults{c.fault} : Faults{}) << c.date << " " << c.time;
   }
 }
 
 TEST(CheckTable, EchoIdsUniqueAndInKeyOrder) {
-  DumpTable t = SoundTable();
+  TableImage t = SoundTable();
   SetText(t.records[2].EchoID, "e12/001");  // the same ID as record 1, letter case aside
   EXPECT_EQ(CheckTable(t), Faults{"records 1 and 2: echo ID \"E12/001\" occurs 2 times"});
 

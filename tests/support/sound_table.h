@@ -24,8 +24,8 @@ inline const EchoFields kSoundEchos[] = {
 };
 
 // The sound table as built in memory.
-inline DumpTable SoundTable() {
-  DumpTable t;
+inline TableImage SoundTable() {
+  TableImage t;
   t.records.push_back(StampRecord("12-20", "01:00", "1994"));
   for (const EchoFields& e : kSoundEchos) t.records.push_back(EchoRecord(e));
   t.size = t.records.size() * kRecordSize;
@@ -33,14 +33,14 @@ inline DumpTable SoundTable() {
 }
 
 // The sound table as zep leaves it: saved by SaveData in `dir`, and read
-// back by ReadTable.
-inline DumpTable SavedAndRead(Env& env, const TempDir& dir) {
+// back by ReadTableImage.
+inline TableImage SavedAndRead(Env& env, const TempDir& dir) {
   auto table = std::make_unique<EchoTable>();
   for (const Data& d : SoundTable().records) table->EchoData[table->s1++] = d;
   EXPECT_TRUE(SaveData(*table, env, (dir.path() + "/").c_str(), false));
-  DumpTable t;
+  TableImage t;
   std::string reason;
-  EXPECT_TRUE(ReadTable(env, (dir / "ZEP.DAT").c_str(), &t, &reason)) << reason;
+  EXPECT_TRUE(ReadTableImage(env, (dir / "ZEP.DAT").c_str(), &t, &reason)) << reason;
   return t;
 }
 

@@ -58,7 +58,7 @@ TEST_F(TableFormsTest, CsvQuotesEveryTextAndGivesHighBytesAsUtf8) {
 }
 
 TEST_F(TableFormsTest, JsonEscapesQuotesControlsAndHighBytes) {
-  DumpTable t = SavedAndRead(env, dir);
+  TableImage t = SavedAndRead(env, dir);
   t.records.resize(3);
   SetText(t.records[1].EchoName, "LINE\rEND\x01");
   EXPECT_EQ(FormatTable(t, "C:\\GT\\ZEP.DAT", DumpForm::kJson, DumpOrder::kFile),
@@ -80,8 +80,8 @@ TEST_F(TableFormsTest, JsonEscapesQuotesControlsAndHighBytes) {
 }
 
 TEST_F(TableFormsTest, EmptyTablesInEveryForm) {
-  DumpTable none;
-  DumpTable stamp_only;
+  TableImage none;
+  TableImage stamp_only;
   stamp_only.records.push_back(StampRecord("00-00", "00:00", "0000"));
   stamp_only.size = kRecordSize;
   EXPECT_EQ(FormatTable(none, "Z", DumpForm::kText, DumpOrder::kFile),
@@ -95,7 +95,7 @@ TEST_F(TableFormsTest, EmptyTablesInEveryForm) {
 }
 
 TEST_F(TableFormsTest, ByDaysListsTheLongestSilenceFirstTiesInFileOrder) {
-  DumpTable t = SavedAndRead(env, dir);
+  TableImage t = SavedAndRead(env, dir);
   auto order_of = [&](DumpForm form, const std::string& mark) {
     std::string out = FormatTable(t, "Z", form, DumpOrder::kByDays);
     std::vector<std::size_t> at;

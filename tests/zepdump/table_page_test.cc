@@ -26,13 +26,13 @@ TEST(TablePage, EveryByteBecomesAsciiPageText) {
 TEST(TablePage, PageOfATable) {
   // 100/300 looks down, 100/200 has one silent echo of two, and the
   // sponsored echo stands apart.
-  DumpTable t = MakeTable("12-20", {
-                                       {"E12/001", 0, "1220", "100/200", "GENERAL"},
-                                       {"E12/002", 9, "1211", "100/200", "J\x84GER <&>"},
-                                       {"E12/003", 2, "1218", "100/300", "GAMES"},
-                                       {"E12/004", 0, " NA ", "SPONSOR", "OWN", 1},
-                                       {"E12/005", 3, "1218", "100/300", "CHESS"},
-                                   });
+  TableImage t = MakeTable("12-20", {
+                                        {"E12/001", 0, "1220", "100/200", "GENERAL"},
+                                        {"E12/002", 9, "1211", "100/200", "J\x84GER <&>"},
+                                        {"E12/003", 2, "1218", "100/300", "GAMES"},
+                                        {"E12/004", 0, " NA ", "SPONSOR", "OWN", 1},
+                                        {"E12/005", 3, "1218", "100/300", "CHESS"},
+                                    });
   EXPECT_EQ(
       FormatPage(t, "/bbs/c/gt/ZEP.DAT", 2),
       "<!DOCTYPE html>\n"
@@ -113,7 +113,7 @@ TEST(TablePage, PageOfATable) {
       "</body>\n"
       "</html>\n");
   // A file without a record still makes a page.
-  std::string empty = FormatPage(DumpTable{}, "Z", 1);
+  std::string empty = FormatPage(TableImage{}, "Z", 1);
   EXPECT_NE(empty.find("stamp none (the file holds no whole record).</p>"), std::string::npos);
   EXPECT_NE(empty.find("<p>The table holds no echo.</p>"), std::string::npos);
 }
