@@ -107,7 +107,8 @@ void CheckEchoIds(const TableImage& table, std::vector<std::string>* faults) {
     }
   }
 
-  // Equal IDs, wherever they stand: group the records by ID.
+  // Equal IDs may stand apart (the order check above sees only neighbours),
+  // so the records are grouped by ID first.
   std::vector<std::size_t> order;
   for (std::size_t i = 1; i < n; ++i) order.push_back(i);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
