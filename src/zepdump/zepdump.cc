@@ -7,6 +7,7 @@
 #include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "zepdump/by_source.h"
+#include "zepdump/rhythm.h"
 #include "zepdump/table_diff.h"
 #include "zepdump/table_forms.h"
 #include "zepdump/table_page.h"
@@ -42,8 +43,12 @@ constexpr const char* kHelp =
     "                    silent, and whether the link to it looks down\n"
     "      --html      one HTML page: the echos by source, each as a bar of its\n"
     "                    days without mail, links that look down first\n"
+    "      --rhythm    each echo's days with mail over its last 7, 30, 90 and\n"
+    "                    365 known days, its usual silence and whether it is\n"
+    "                    beyond it, from the receipt calendar ZEP.HIS\n"
     "      --days=N    an echo is quiet after N days without mail (default 1,\n"
-    "                    as zep's /D:); for --diff, --by-source and --html\n"
+    "                    as zep's /D:; 0 counts every echo; 3 for --rhythm);\n"
+    "                    for --diff, --by-source, --html and --rhythm\n"
     "      --help      display this help and exit\n"
     "      --version   output version information and exit\n"
     "\n"
@@ -59,7 +64,19 @@ constexpr const char* kVersion = "zepdump (ZEP) " ZEP_VERSION "\n";
 
 constexpr const char* kTry = "Try 'zepdump --help' for more information.\n";
 
-enum class Option { kCsv, kJson, kByDays, kCheck, kDiff, kBySource, kHtml, kDays, kHelp, kVersion };
+enum class Option {
+  kCsv,
+  kJson,
+  kByDays,
+  kCheck,
+  kDiff,
+  kBySource,
+  kHtml,
+  kRhythm,
+  kDays,
+  kHelp,
+  kVersion
+};
 
 struct LongOption {
   const char* name;
@@ -68,11 +85,12 @@ struct LongOption {
 };
 
 constexpr LongOption kOptions[] = {
-    {"csv", Option::kCsv, false},        {"json", Option::kJson, false},
-    {"by-days", Option::kByDays, false}, {"check", Option::kCheck, false},
-    {"diff", Option::kDiff, false},      {"by-source", Option::kBySource, false},
-    {"html", Option::kHtml, false},      {"days", Option::kDays, true},
-    {"help", Option::kHelp, false},      {"version", Option::kVersion, false},
+    {"csv", Option::kCsv, false},         {"json", Option::kJson, false},
+    {"by-days", Option::kByDays, false},  {"check", Option::kCheck, false},
+    {"diff", Option::kDiff, false},       {"by-source", Option::kBySource, false},
+    {"html", Option::kHtml, false},       {"rhythm", Option::kRhythm, false},
+    {"days", Option::kDays, true},        {"help", Option::kHelp, false},
+    {"version", Option::kVersion, false},
 };
 
 int Usage(std::string* err, const std::string& message) {
@@ -116,7 +134,8 @@ bool FindOption(const std::string& word, const LongOption** found,
   return true;
 }
 
-// The threshold in days: a whole number from 1 to 32767.
+// The threshold in days: a whole number from 0 to 32767 (0, as zep's /D:0,
+// counts every echo).
 bool ParseDays(const std::string& text, int* days) {
   if (text.empty() || text.size() > 5) return false;
   int n = 0;
@@ -124,7 +143,7 @@ bool ParseDays(const std::string& text, int* days) {
     if (c < '0' || c > '9') return false;
     n = n * 10 + (c - '0');
   }
-  if (n < 1 || n > 32767) return false;
+  if (n > 32767) return false;
   *days = n;
   return true;
 }
@@ -174,6 +193,7 @@ struct Request {
   bool diff = false;
   bool by_source = false;
   bool html = false;
+  bool rhythm = false;
   bool days_given = false;
   int days = 1;
   std::vector<std::string> files;
@@ -240,9 +260,12 @@ Ending ReadWords(const std::vector<std::string>& args, Request* request, std::st
       case Option::kHtml:
         request->html = true;
         break;
+      case Option::kRhythm:
+        request->rhythm = true;
+        break;
       case Option::kDays:
         if (!ParseDays(*value, &request->days)) {
-          return Usage(err, "invalid number of days: '" + *value + "' (from 1 to 32767)");
+          return Usage(err, "invalid number of days: '" + *value + "' (from 0 to 32767)");
         }
         request->days_given = true;
         break;
@@ -263,14 +286,20 @@ Ending RefuseMisfits(const Request& r, std::string* err) {
       1) {
     return Usage(err, "--check, --diff, --by-source and --html cannot be used together");
   }
+  if (r.rhythm && (r.check || r.diff || r.by_source || r.html)) {
+    return Usage(err, "--rhythm cannot be used with --check, --diff, --by-source or --html");
+  }
   if (r.html && table_options) {
     return Usage(err, "--html makes a page: it cannot be used with --csv, --json or --by-days");
   }
   if ((r.diff || r.by_source) && r.by_days) {
     return Usage(err, "--by-days orders a table: it cannot be used with --diff or --by-source");
   }
-  if (r.days_given && !r.diff && !r.by_source && !r.html) {
-    return Usage(err, "--days goes with --diff, --by-source or --html");
+  if (r.rhythm && r.by_days) {
+    return Usage(err, "--by-days orders a table: it cannot be used with --rhythm");
+  }
+  if (r.days_given && !r.diff && !r.by_source && !r.html && !r.rhythm) {
+    return Usage(err, "--days goes with --diff, --by-source, --html or --rhythm");
   }
   const std::size_t operands = r.diff ? 2 : 1;
   if (r.files.size() > operands) return Usage(err, "extra operand '" + r.files[operands] + "'");
@@ -296,7 +325,8 @@ int Diff(Env& env, const Request& r, std::string* out, std::string* err) {
       !LoadTable(env, r.files[1], &after, &after_name, err)) {
     return kDumpUnreadable;
   }
-  const TableDiff changes = DiffTables(before, after, r.days);
+  const std::unique_ptr<Calendar> cal = CalendarBeside(env, after_name, after, err, false);
+  const TableDiff changes = DiffTables(before, after, r.days, cal.get());
   *out += FormatDiff(changes, {before, before_name}, {after, after_name}, r.days, r.Form());
   SayFaults(before, before_name, err);
   SayFaults(after, after_name, err);
@@ -322,10 +352,14 @@ int OneTable(Env& env, const Request& r, std::string* out, std::string* err) {
   std::string name;
   if (!LoadTable(env, r.files[0], &table, &name, err)) return kDumpUnreadable;
   if (r.check) return Check(table, name, out);
-  if (r.by_source) {
+  if (r.rhythm) {
+    const std::unique_ptr<Calendar> cal = CalendarBeside(env, name, table, err);
+    *out += FormatRhythm(table, cal.get(), r.days, r.Form());
+  } else if (r.by_source) {
     *out += FormatBySource(SummarizeSources(table, r.days), table, name, r.days, r.Form());
   } else if (r.html) {
-    *out += FormatPage(table, name, r.days);
+    const std::unique_ptr<Calendar> cal = CalendarBeside(env, name, table, err, false);
+    *out += FormatPage(table, name, r.days, cal.get());
   } else {
     *out += FormatTable(table, name, r.Form(), r.Order());
   }
@@ -339,6 +373,8 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
   Request request;
   if (Ending end = ReadWords(args, &request, out, err)) return *end;
   if (Ending end = RefuseMisfits(request, err)) return *end;
+  // The threshold of zep's nightly recipe (/D:3).
+  if (request.rhythm && !request.days_given) request.days = 3;
   if (Ending end = TakeHostFiles(env, &request, err)) return *end;
   return request.diff ? Diff(env, request, out, err) : OneTable(env, request, out, err);
 }
