@@ -32,8 +32,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # command line looks up nothing but the libraries.
 find_program(ZEP_CROSS_QEMU_PATH ${ZEP_CROSS_QEMU} PATHS /usr/bin NO_CMAKE_FIND_ROOT_PATH)
 if(ZEP_CROSS_QEMU_PATH)
+  # In the cache, where .ci/compare-machines reads it too.
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ZEP_CROSS_QEMU_PATH} ${ZEP_CROSS_SYSROOT}/lib/${ZEP_CROSS_LOADER}
-      --library-path ${ZEP_CROSS_SYSROOT}/lib)
+      --library-path ${ZEP_CROSS_SYSROOT}/lib CACHE STRING "How this machine runs the target's programs")
 endif()
 
 set(ZEP_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
