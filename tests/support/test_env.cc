@@ -107,13 +107,6 @@ std::string ShellCommandFor(const std::string& binary) {
 
 bool UnderEmulator() { return !std::string_view(ZEP_TEST_EMULATOR).empty(); }
 
-const char* NotUnderEmulator(const char* reason) {
-  static std::string why;
-  if (!UnderEmulator()) return nullptr;
-  why = std::string("skipped under ") + ZEP_TEST_EMULATOR + ": " + reason;
-  return why.c_str();
-}
-
 ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
                          const std::vector<std::string>& args) {
   return RunBinary(ZEP_BINARY, dir, env_vars, args);

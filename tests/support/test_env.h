@@ -107,13 +107,6 @@ bool UnderEmulator();
 // CommandFor(binary) as words for sh -c, each in single quotes.
 std::string ShellCommandFor(const std::string& binary);
 
-// In a cross build's suite run through the emulator, why a test cannot run
-// there (a program of the machine, such as DOSBox, a shell or systemd,
-// would itself start a program of the target, which no emulator stands
-// before); "" when the suite runs on its own machine. Used as
-//   if (const char* why = NotUnderEmulator("...")) GTEST_SKIP() << why;
-const char* NotUnderEmulator(const char* reason);
-
 // RunBinary with the zep program.
 ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
                          const std::vector<std::string>& args = {});
