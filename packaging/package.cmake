@@ -1,8 +1,22 @@
 # The Debian package that `make package` builds (CPack's DEB generator):
-# both programs, both man pages, the systemd examples, the copyright file and
-# the Debian changelog, under /usr.
-install(FILES contrib/systemd/zep.service contrib/systemd/zep.timer contrib/systemd/zep.env
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# both programs, both man pages, the systemd units (in systemd's unit
+# directory, and among the examples with the environment file), the
+# copyright file and the Debian changelog, under /usr.
+
+# systemd's unit directory, under the prefix when relative: /usr/lib/systemd/system
+# for the package, /usr/local/lib/systemd/system for a /usr/local install
+# (both are on systemd's search path).
+set(ZEP_SYSTEMD_UNITDIR lib/systemd/system CACHE STRING
+    "Where the systemd units are installed (relative: under the prefix)")
+# The units name the installed zep, so they are made at install time, when
+# the prefix is known (cmake --install --prefix changes it).
+install(CODE "
+  set(ZEP_UNIT_SOURCE \"${CMAKE_SOURCE_DIR}/contrib/systemd\")
+  set(ZEP_UNIT_STAGE \"${CMAKE_BINARY_DIR}/systemd-units\")
+  set(ZEP_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(ZEP_INSTALL_UNITDIR \"${ZEP_SYSTEMD_UNITDIR}\")
+  set(ZEP_INSTALL_EXAMPLESDIR \"${CMAKE_INSTALL_DOCDIR}/examples\")")
+install(SCRIPT packaging/install_units.cmake)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)

@@ -23,6 +23,13 @@ void MakeEntry(const std::string& text, HostErrText& entry) {
   entry[n] = '\0';
 }
 
+// True once for a list that left something out: the time to say so.
+bool FirstSaying(ListOverflow& out) {
+  if (out.count == 0 || out.said) return false;
+  out.said = true;
+  return true;
+}
+
 void RecordHostFileError(RunState& rs, Env& env, const std::string& text) {
   HostErrText entry;
   MakeEntry(text, entry);
@@ -30,12 +37,14 @@ void RecordHostFileError(RunState& rs, Env& env, const std::string& text) {
   for (int i = 0; i < held; ++i) {
     if (std::strcmp(rs.HostFileErrs[i], entry) == 0) return;
   }
-  if (rs.e8 < kHostFileErrSize) {
+  if (HasRoom(rs.e8, kHostFileErrSize, rs.HostFileErrsLeftOut, "")) {
     CopyText(rs.HostFileErrs[rs.e8], entry);
     ++rs.e8;
     return;
   }
-  if (rs.e8 > kHostFileErrSize) return;  // the list has said that it is full
+  // This list's own message cannot go through SayHostFileError: it takes
+  // the one entry kept beyond the list's size.
+  if (!FirstSaying(rs.HostFileErrsLeftOut)) return;
   const std::string full =
       Format("\r\nERROR! More than %d host file errors: the later ones are only on the console.",
              kHostFileErrSize);
@@ -47,6 +56,27 @@ void RecordHostFileError(RunState& rs, Env& env, const std::string& text) {
 }  // namespace
 
 void SayHostFileError(RunState& rs, Env& env, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const std::string text = VFormat(fmt, ap);
+  va_end(ap);
+  env.WriteConsole(text);
+  RecordHostFileError(rs, env, text);
+}
+
+void LeaveOut(ListOverflow& out, const char* name) {
+  if (out.count == 0) SetText(out.first, name);
+  ++out.count;
+}
+
+bool HasRoom(int held, int size, ListOverflow& out, const char* name) {
+  if (held < size) return true;
+  LeaveOut(out, name);
+  return false;
+}
+
+void SayListFull(RunState& rs, Env& env, ListOverflow& out, const char* fmt, ...) {
+  if (!FirstSaying(out)) return;
   va_list ap;
   va_start(ap, fmt);
   const std::string text = VFormat(fmt, ap);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "echotable/calendar.h"
 #include "echotable/echo_table.h"
 #include "platform/files.h"
 
@@ -43,6 +44,14 @@ struct DosTime {
   uint8_t ti_hour;
 };
 
+// What a list of the run left out once it was full: how many entries, the
+// first of them by name, and whether the list's message has been said.
+struct ListOverflow {
+  int count = 0;
+  string15 first = {};
+  bool said = false;
+};
+
 struct RunState {
   // Counters and flags.
   int16_t e1 = 0;          // RoutDat entries
@@ -64,6 +73,8 @@ struct RunState {
   // unreadable, or more than the lists hold): DeleteOldEchos then drops
   // nothing, so that no record is lost to a line that was never seen.
   int16_t KeepEchos = 0;
+  // 0 when ZEP.HIS exists but could not be read: it is then left as it is.
+  int16_t KeepCalendar = 1;
 
   // Paths and file names.
   pathbuf gtpath = {};  // host directory, upper case, ending in a backslash
@@ -84,6 +95,9 @@ struct RunState {
 
   // The echo table: record 0 the last-run stamp, 1 to s1 - 1 the echos.
   EchoTable table;
+  // The receipt calendar; its rows stand beside the table's records from
+  // the bagger log on (AlignCalendar).
+  Calendar calendar;
 
   // Error lists.
   Data2 RoutDat[kRoutDatSize] = {};
@@ -97,7 +111,19 @@ struct RunState {
   // (or from keeping all it read): the console text of each, without its
   // leading CR LF. Filled only through SayHostFileError.
   HostErrText HostFileErrs[kHostFileErrSize + 1] = {};
+  ListOverflow HostFileErrsLeftOut;
 };
+
+// Whether a list that holds `held` of its `size` entries takes one more.
+// When it does not, the entry (`name`) is left out (LeaveOut).
+bool HasRoom(int held, int size, ListOverflow& out, const char* name);
+void LeaveOut(ListOverflow& out, const char* name);
+
+// Says, as SayHostFileError does, that a list was full: once, and only
+// when it left something out. A list says it at its first entry left out
+// (naming that entry) or after its walk (saying how many).
+[[gnu::format(printf, 4, 5)]] void SayListFull(RunState& rs, Env& env, ListOverflow& out,
+                                               const char* fmt, ...);
 
 // Says a problem with a host file on the console, as Env::Say does (the
 // text begins with "\r\n"), and records it in HostFileErrs for the error

@@ -22,14 +22,15 @@ int TerminateTexts(Data& d) {
 
 }  // namespace
 
-LoadResult GetData(EchoTable& table, Env& env, const char* gtpath) {
-  env.Say("\r\nReading Data from ZEP.DAT...");
+LoadResult GetData(EchoTable& table, Env& env, const char* gtpath, std::uint64_t* size) {
   pathbuf path;
   FormatText(path, "%sZEP.DAT", gtpath);
   table.s1 = 0;
   FileReader in;
-  if (!FileExists(env, path)) return LoadResult::kNoRecord;
-  if (!in.Open(env, path)) {
+  const bool opened = in.Open(env, path);
+  if (!opened && in.Absent()) return LoadResult::kAbsent;
+  env.Say("\r\nReading Data from ZEP.DAT...");
+  if (!opened) {
     env.Say("\r\nERROR! Cannot read %s (%s). ZEP Terminated.", path, in.Reason().c_str());
     return LoadResult::kUnreadable;
   }
@@ -52,7 +53,7 @@ LoadResult GetData(EchoTable& table, Env& env, const char* gtpath) {
     return LoadResult::kUnreadable;
   }
   if (count == 0) {
-    env.Say("\r\n%s holds no whole record; starting a new table.", path);
+    if (size != nullptr) *size = in.Size();
     return LoadResult::kNoRecord;
   }
   if (repaired > 0) {
@@ -88,7 +89,8 @@ bool SaveData(const EchoTable& table, Env& env, const char* gtpath, bool keep_ol
   FileWriter out;
   pathbuf backup;
   FormatText(backup, "%sZEP.BAK", gtpath);
-  if (out.Create(env, path, FileWriter::Mode::kBinary)) {
+  // The table is never written through a link at its name.
+  if (out.Create(env, path, FileWriter::Mode::kBinary, AtLink::kRefuse)) {
     // The table this run loaded stays beside the new one as ZEP.BAK.
     if (keep_old) out.KeepOldAs(env, backup);
     unsigned char bytes[kRecordSize];

@@ -39,12 +39,12 @@ void EchoListCheck(RunState& rs, Env& env) {
   pathbuf path;
   FormatText(path, "%sECHOLIST.BBS", rs.gtpath);
   env.Say("\r\nReading %s for Echo Information...", path);
-  if (!FileExists(env, path)) {
+  FileReader in;
+  if (!in.Open(env, path) && in.Absent()) {
     SayHostFileError(rs, env, "\r\nERROR! Cannot find Echolist.bbs");
     return;
   }
-  FileReader in;
-  if (!in.Open(env, path)) {
+  if (!in.IsOpen()) {
     SayHostFileError(rs, env, "\r\nERROR! Cannot read %s (%s).", path, in.Reason().c_str());
     return;
   }
@@ -61,16 +61,12 @@ void EchoListCheck(RunState& rs, Env& env) {
                      in.Reason().c_str());
   }
   SayHostZeroLines(rs, env, in, path, "WARNING");
-  if (overflow.retired > 0) {
-    SayHostFileError(rs, env,
-                     "\r\nERROR! More than %d RETIRED Echos: %d left out of the error report.",
-                     kEchoErrSize, overflow.retired);
-  }
-  if (overflow.renumbered > 0) {
-    SayHostFileError(rs, env,
-                     "\r\nERROR! More than %d RENUMBERED Echos: %d left out of the error report.",
-                     kEchoErrSize, overflow.renumbered);
-  }
+  SayListFull(rs, env, overflow.retired,
+              "\r\nERROR! More than %d RETIRED Echos: %d left out of the error report.",
+              kEchoErrSize, overflow.retired.count);
+  SayListFull(rs, env, overflow.renumbered,
+              "\r\nERROR! More than %d RENUMBERED Echos: %d left out of the error report.",
+              kEchoErrSize, overflow.renumbered.count);
 }
 
 void EchoListBreakdown(char* g) {
@@ -117,11 +113,9 @@ void EchoListErrChecks(RunState& rs, Env& env, const char* a, const char* e, con
   Data& rec = rs.table.EchoData[*pos];
   if (StartsWithNoCase(e, "RET")) {
     SetText(rec.EchoDay, "RET ");
-    if (rs.e5 < kEchoErrSize) {
+    if (HasRoom(rs.e5, kEchoErrSize, overflow->retired, a)) {
       SetText(rs.RetEchoErrs[rs.e5], a);
       ++rs.e5;
-    } else {
-      ++overflow->retired;
     }
     env.Say("\r\nERROR! %s listed as a RETIRED Echo.", a);
   }
@@ -132,12 +126,10 @@ void EchoListErrChecks(RunState& rs, Env& env, const char* a, const char* e, con
     const std::size_t len = std::strlen(e);
     auto at = [&](std::size_t i) { return i < len ? e[i] : '\0'; };
     FormEchoID(renumbered, at(3), at(4), at(6), at(7), at(8));
-    if (rs.e6 < kEchoErrSize) {
+    if (HasRoom(rs.e6, kEchoErrSize, overflow->renumbered, a)) {
       SetText(rs.ChgEchoErrs1[rs.e6], a);
       SetText(rs.ChgEchoErrs2[rs.e6], renumbered);
       ++rs.e6;
-    } else {
-      ++overflow->renumbered;
     }
     env.Say("\r\nERROR! %s listed as a RENUMBERED Echo, to %s.", a, renumbered);
   }

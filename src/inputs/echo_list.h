@@ -18,8 +18,8 @@ constexpr int kEchoListLine = 100;
 
 // What did not fit the error lists in one reading of the echo list.
 struct EchoListOverflow {
-  int retired = 0;     // retired echos beyond RetEchoErrs
-  int renumbered = 0;  // renumbered echos beyond ChgEchoErrs1/2
+  ListOverflow retired;     // retired echos beyond RetEchoErrs
+  ListOverflow renumbered;  // renumbered echos beyond ChgEchoErrs1/2
 };
 
 // The phase: sets e5 and e6 to 0, then reads gtpath + "ECHOLIST.BBS" line by

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/ascii_text.h"
+#include "platform/files.h"
 #include "platform/fixed_text.h"
 
 namespace zep {
@@ -78,9 +80,15 @@ DirSearch::~DirSearch() {
   if (dir_ != nullptr) closedir(dir_);
 }
 
-bool DirSearch::First(Env& env, const char* pattern, char (&name)[13]) {
+void DirSearch::End(const char* what, int err) {
   if (dir_ != nullptr) closedir(dir_);
   dir_ = nullptr;
+  if (err != 0) reason_ = std::string(what) + ": " + std::strerror(err);
+}
+
+bool DirSearch::First(Env& env, const char* pattern, char (&name)[13]) {
+  End("", 0);
+  reason_.clear();
   // The directory is everything up to the last separator.
   const char* sep = nullptr;
   for (const char* p = pattern; *p; ++p)
@@ -102,15 +110,28 @@ bool DirSearch::First(Env& env, const char* pattern, char (&name)[13]) {
   }
   if (!env.MapPath(dir_part.c_str(), &path_)) return false;
   pattern_ = pat;
-  dir_ = opendir(path_.c_str());
-  if (dir_ == nullptr) return false;
+  const int fault = env.FileFault(path_, Env::FileCall::kOpen);
+  dir_ = fault != 0 ? nullptr : opendir(path_.c_str());
+  if (dir_ == nullptr) {
+    const int err = fault != 0 ? fault : errno;
+    if (!IsAbsence(err)) End("cannot open", err);
+    return false;
+  }
+  read_fault_ = env.FileFault(path_, Env::FileCall::kRead);
   return Next(name);
 }
 
 bool DirSearch::Next(char (&name)[13]) {
   if (dir_ == nullptr) return false;
+  if (read_fault_ != 0) {
+    End("read error", read_fault_);
+    return false;
+  }
   int dfd = dirfd(dir_);
-  while (struct dirent* e = readdir(dir_)) {
+  for (;;) {
+    errno = 0;  // readdir sets it only on an error
+    const struct dirent* e = readdir(dir_);
+    if (e == nullptr) break;
     const char* n = e->d_name;
     if (n[0] == '.') continue;  // hidden, and . and ..
     if (!IsDos83Name(n)) continue;
@@ -131,8 +152,7 @@ bool DirSearch::Next(char (&name)[13]) {
     SetText(name, upper);
     return true;
   }
-  closedir(dir_);
-  dir_ = nullptr;
+  End("read error", errno);
   return false;
 }
 

@@ -33,11 +33,23 @@ class DirSearch {
   DirSearch& operator=(const DirSearch&) = delete;
 
   // The first match, in `name` (at most 12 characters and the zero).
+  // False, with Failed() false, when nothing matches or the directory does
+  // not exist (IsAbsence of files.h, or a drive that is not mapped).
   bool First(Env& env, const char* pattern, char (&name)[13]);
+  // False at the end of the listing, and when the directory could not be
+  // opened or listed to its end: Failed() is then true and Reason() says why.
   bool Next(char (&name)[13]);
 
+  bool Failed() const { return !reason_.empty(); }
+  const std::string& Reason() const { return reason_; }
+
  private:
+  // Ends the search, failed with the error `err` of `what` when err != 0.
+  void End(const char* what, int err);
+
   DIR* dir_ = nullptr;
+  int read_fault_ = 0;  // Env::FileFault for the listing
+  std::string reason_;
   std::string path_;
   std::string pattern_;
 };

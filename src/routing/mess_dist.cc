@@ -16,10 +16,7 @@ void MessDistBreakdown(const char* getline, int16_t& EndCheck, MessDistList& lis
   if (!IsEchoToken(token1)) return;
   string8 id;
   TokenEchoID(token1, id);
-  if (list.count >= kMessDistSize) {
-    if (list.LeftOut[0] == '\0') SetText(list.LeftOut, id);
-    return;
-  }
+  if (!HasRoom(list.count, kMessDistSize, list.LeftOut, id)) return;
   SetText(list.MessDist[list.count], id);
   ++list.count;
 }
@@ -32,13 +29,10 @@ void MessDistCheck(RunState& rs, Env& env) {
     MessDistBreakdown(line, EndCheck, *list);
   });
   if (walk == WalkResult::kUnopened) return;
-  if (list->LeftOut[0] != '\0') {
-    SayHostFileError(
-        rs, env,
-        "\r\nERROR! The message distribution names more than %d echos: %s and the echos "
-        "after it are left out.",
-        kMessDistSize, list->LeftOut);
-  }
+  SayListFull(rs, env, list->LeftOut,
+              "\r\nERROR! The message distribution names more than %d echos: %s and the echos "
+              "after it are left out.",
+              kMessDistSize, list->LeftOut.first);
   MessDistDupCheck(rs, env, *list);
   MessDistRoutCompare(rs, env, *list);
 }
@@ -46,19 +40,16 @@ void MessDistCheck(RunState& rs, Env& env) {
 void MessDistDupCheck(RunState& rs, Env& env, const MessDistList& list) {
   env.Say("\r\nChecking for Message Distribution Duplication...");
   rs.e2 = 0;
-  bool full_said = false;
+  ListOverflow left_out;
   for (int i = 0; i < list.count; ++i) {
     for (int j = i + 1; j < list.count; ++j) {
       if (KeyCompare(list.MessDist[i], list.MessDist[j]) != 0) continue;
       env.Say("\r\nDuplicate found. %s", list.MessDist[i]);
-      if (rs.e2 >= kMessListSize) {
-        if (!full_said) {
-          SayHostFileError(rs, env,
-                           "\r\nERROR! More than %d message distribution duplicates: %s and the "
-                           "duplicates after it are not listed.",
-                           kMessListSize, list.MessDist[i]);
-          full_said = true;
-        }
+      if (!HasRoom(rs.e2, kMessListSize, left_out, list.MessDist[i])) {
+        SayListFull(rs, env, left_out,
+                    "\r\nERROR! More than %d message distribution duplicates: %s and the "
+                    "duplicates after it are not listed.",
+                    kMessListSize, left_out.first);
         continue;
       }
       SetText(rs.MessDup[rs.e2], list.MessDist[i]);
@@ -70,7 +61,7 @@ void MessDistDupCheck(RunState& rs, Env& env, const MessDistList& list) {
 void MessDistRoutCompare(RunState& rs, Env& env, const MessDistList& list) {
   env.Say("\r\nComparing Message Distribution to Routing Instructions...");
   rs.e3 = 0;
-  bool full_said = false;
+  ListOverflow left_out;
   for (int i = 0; i < list.count; ++i) {
     int pos = 0;
     int found = 0;
@@ -80,15 +71,11 @@ void MessDistRoutCompare(RunState& rs, Env& env, const MessDistList& list) {
       continue;
     }
     env.Say("\r\nERROR! %s not in Routing Instructions of Routing.bbs", list.MessDist[i]);
-    if (rs.e3 >= kMessListSize) {
-      if (!full_said) {
-        SayHostFileError(
-            rs, env,
-            "\r\nERROR! More than %d echos not in the routing instructions: %s and the "
-            "echos after it are not listed.",
-            kMessListSize, list.MessDist[i]);
-        full_said = true;
-      }
+    if (!HasRoom(rs.e3, kMessListSize, left_out, list.MessDist[i])) {
+      SayListFull(rs, env, left_out,
+                  "\r\nERROR! More than %d echos not in the routing instructions: %s and the "
+                  "echos after it are not listed.",
+                  kMessListSize, left_out.first);
       continue;
     }
     SetText(rs.MessProb[rs.e3], list.MessDist[i]);

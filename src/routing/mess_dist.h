@@ -16,8 +16,8 @@ constexpr int kMessDistSize = 300;
 struct MessDistList {
   string8 MessDist[kMessDistSize] = {};
   int16_t count = 0;
-  // The first echo ID that did not fit in the list; empty while all fit.
-  string8 LeftOut = {};
+  // The echo IDs that did not fit in the list.
+  ListOverflow LeftOut;
 };
 
 // The phase: reads the message distribution section of MessDistFile (with
@@ -31,7 +31,7 @@ void MessDistCheck(RunState& rs, Env& env);
 // case. Inside the section a line whose token 1 is an echo token yields one
 // entry, its echo ID built from token 1 (no ranges here: E12/001-003 gives
 // E12/001). An entry that does not fit is left out; the first such echo ID
-// is kept in list.LeftOut.
+// is kept in list.LeftOut.first.
 void MessDistBreakdown(const char* getline, int16_t& EndCheck, MessDistList& list);
 
 // Sets e2 to 0 and reports every pair of entries i < j that name one echo

@@ -25,10 +25,7 @@ int TextNumber(const char* text) {
 }
 
 void AddEntry(RoutList& list, const char* id, const char* source, int16_t sponsor) {
-  if (list.count >= kRoutListSize) {
-    if (list.LeftOut[0] == '\0') SetText(list.LeftOut, id);
-    return;
-  }
+  if (!HasRoom(list.count, kRoutListSize, list.LeftOut, id)) return;
   SetText(list.RoutInst[list.count], id);
   SetText(list.Source[list.count], source);
   list.Sponsor[list.count] = sponsor;
@@ -103,12 +100,11 @@ void RoutInstCheck(RunState& rs, Env& env) {
                      rs.RoutInstFile);
     rs.KeepEchos = 1;
   }
-  if (list->LeftOut[0] != '\0') {
-    SayHostFileError(
-        rs, env,
-        "\r\nERROR! The routing instructions name more than %d echos: %s and the echos "
-        "after it are left out.",
-        kRoutListSize, list->LeftOut);
+  if (list->LeftOut.count > 0) {
+    SayListFull(rs, env, list->LeftOut,
+                "\r\nERROR! The routing instructions name more than %d echos: %s and the echos "
+                "after it are left out.",
+                kRoutListSize, list->LeftOut.first);
     rs.KeepEchos = 1;
   }
   RoutInstDupCheck(rs, env, *list);

@@ -19,8 +19,8 @@ struct RoutList {
   string8 Source[kRoutListSize] = {};    // "SPONSOR" or a net/node text
   int16_t Sponsor[kRoutListSize] = {};   // 1: this system sponsors the echo
   int16_t count = 0;
-  // The first echo ID that did not fit in the list; empty while all fit.
-  string8 LeftOut = {};
+  // The entries that did not fit in the list.
+  ListOverflow LeftOut;
   // True once a ROUTING INSTRUCTIONS header has been read.
   bool SectionSeen = false;
 };
@@ -50,7 +50,7 @@ WalkResult RoutInstRead(RunState& rs, Env& env, RoutList& list);
 // sponsor flag 1; otherwise the source is characters 1 to 3, "/" and 5 to 7
 // of token 4 (ending at the token's end) and the flag is 0. An entry that
 // does not fit in the list is left out; the first such echo ID is kept in
-// list.LeftOut.
+// list.LeftOut.first.
 void RoutInstBreakdown(const char* getline, int16_t& EndCheck, RoutList& list);
 
 }  // namespace zep

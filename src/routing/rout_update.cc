@@ -8,21 +8,17 @@ namespace zep {
 void RoutInstDupCheck(RunState& rs, Env& env, const RoutList& list) {
   rs.e1 = 0;
   env.Say("\r\nChecking for Duplication of Routing Instructions...");
-  bool full_said = false;
+  ListOverflow left_out;
   for (int i = 0; i < list.count; ++i) {
     for (int j = i + 1; j < list.count; ++j) {
       if (KeyCompare(list.RoutInst[i], list.RoutInst[j]) != 0) continue;
       env.Say("\r\nDuplicate Found. %s has 2 sources: %s and %s", list.RoutInst[i], list.Source[i],
               list.Source[j]);
-      if (rs.e1 >= kRoutDatSize) {
-        if (!full_said) {
-          SayHostFileError(
-              rs, env,
-              "\r\nERROR! More than %d routing duplicates: %s and the duplicates after it "
-              "are not listed.",
-              kRoutDatSize, list.RoutInst[i]);
-          full_said = true;
-        }
+      if (!HasRoom(rs.e1, kRoutDatSize, left_out, list.RoutInst[i])) {
+        SayListFull(rs, env, left_out,
+                    "\r\nERROR! More than %d routing duplicates: %s and the duplicates after it "
+                    "are not listed.",
+                    kRoutDatSize, left_out.first);
         continue;
       }
       Data2& dup = rs.RoutDat[rs.e1];
@@ -36,7 +32,7 @@ void RoutInstDupCheck(RunState& rs, Env& env, const RoutList& list) {
 
 void RoutInstEchoUpdate(RunState& rs, Env& env, const RoutList& list) {
   env.Say("\r\nUpdating Echo Listing...");
-  bool full_said = false;
+  ListOverflow left_out;
   for (int i = 0; i < list.count; ++i) {
     int pos = 0;
     int found = 0;
@@ -56,13 +52,12 @@ void RoutInstEchoUpdate(RunState& rs, Env& env, const RoutList& list) {
     SetText(rec.NetNode, "None");
     rec.Sponsor = list.Sponsor[i];
     rec.RoutCheck = 1;
-    if (!rs.table.Add(rec) && !full_said) {
-      SayHostFileError(
-          rs, env,
-          "\r\nERROR! The echo table is full (%d echos): %s and the new echos after it "
-          "are not added.",
-          kMaxRecords - 1, list.RoutInst[i]);
-      full_said = true;
+    if (!rs.table.Add(rec)) {
+      LeaveOut(left_out, list.RoutInst[i]);
+      SayListFull(rs, env, left_out,
+                  "\r\nERROR! The echo table is full (%d echos): %s and the new echos after it "
+                  "are not added.",
+                  kMaxRecords - 1, left_out.first);
     }
   }
 }

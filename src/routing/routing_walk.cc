@@ -53,19 +53,20 @@ WalkResult RoutingFileWalk(RunState& rs, Env& env, const char* path,
     if (getit[0] == '\0') return true;
     pathbuf tempfile;
     FormatText(tempfile, "%s%s", rs.gtpath, getit);
-    const char* name;
-    if (FileExists(env, getit)) {
-      name = getit;
-    } else if (FileExists(env, tempfile)) {
-      name = tempfile;
-    } else {
-      // A typo here would drop every echo of that file: the routing
-      // instructions are then not read whole.
-      SayHostFileError(rs, env, "\r\nERROR! Include file %s not found, nor %s.", getit, tempfile);
-      return false;
-    }
+    // The name as it stands first, then in the host directory; only "no
+    // such file" is a reason to look for the other.
     FileReader fptr2;
-    if (!fptr2.Open(env, name)) {
+    const char* name = getit;
+    if (!fptr2.Open(env, name) && fptr2.Absent()) {
+      name = tempfile;
+      if (!fptr2.Open(env, name) && fptr2.Absent()) {
+        // A typo here would drop every echo of that file: the routing
+        // instructions are then not read whole.
+        SayHostFileError(rs, env, "\r\nERROR! Include file %s not found, nor %s.", getit, tempfile);
+        return false;
+      }
+    }
+    if (!fptr2.IsOpen()) {
       SayHostFileError(rs, env, "\r\nERROR! Cannot read %s (%s).", name, fptr2.Reason().c_str());
       return false;
     }

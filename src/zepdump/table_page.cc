@@ -1,11 +1,14 @@
 #include "zepdump/table_page.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/fixed_text.h"
 #include "zepdump/by_source.h"
+#include "zepdump/rhythm.h"
 #include "zepdump/silence.h"
 
 namespace zep {
@@ -96,31 +99,188 @@ std::string Cell(const std::string& text, const char* cls = nullptr) {
          "</td>";
 }
 
+// Figures in tabular numbers, so that a column of day counts does not jump.
+// On a narrow screen (a phone) an echo's row becomes a block of its own,
+// the bar on a line of its own, so that nothing is wider than the screen.
 constexpr const char* kStyle =
-    "body{font-family:sans-serif;margin:1.5em;color:#222;background:#fff}\n"
+    "body{font-family:sans-serif;font-variant-numeric:tabular-nums;margin:1.5em;color:#222;"
+    "background:#fff}\n"
     "table{border-collapse:collapse;margin-bottom:1.5em}\n"
     "th,td{padding:2px 8px;text-align:left;vertical-align:middle}\n"
     "th{border-bottom:1px solid #888}\n"
     "td{border-bottom:1px solid #eee}\n"
     "td.n{text-align:right}\n"
     "td.t{font-family:monospace;white-space:pre}\n"
-    ".down{border:2px solid #c62828;background:#fdecea;padding:0 1em;margin-bottom:1.5em}\n";
+    "code{overflow-wrap:anywhere}\n"
+    ".down{border:2px solid #c62828;background:#fdecea;padding:0 1em;margin-bottom:1.5em}\n"
+    "@media (max-width:40em){\n"
+    "body{margin:0.5em}\n"
+    ".down{padding:0 0.5em}\n"
+    "table.echos,table.echos tbody,table.echos tr{display:block}\n"
+    "table.echos tr:first-child{display:none}\n"
+    "table.echos tr{border-bottom:1px solid #ccc;padding:4px 0}\n"
+    "table.echos td{display:inline-block;border:0;padding:1px 8px 1px 0}\n"
+    "table.echos td.b{display:block}\n"
+    "svg{max-width:100%}\n"
+    "}\n";
 
-// The rows of the echos `records` of `table`, as the page lists them.
-std::string EchoTable(const DumpTable& table, const std::vector<std::size_t>& records, int days,
-                      int scale) {
+// ------------------------------------------------------- the strips
+
+constexpr int kStripDays = 90;
+constexpr int kSquare = 4;  // a day's square, and one pixel between squares
+
+constexpr const char* kStripStyle =
+    "tr.strip td{border-bottom:1px solid #ddd;padding-top:0}\n"
+    "svg.strip{width:100%;max-width:450px;height:auto;vertical-align:middle}\n"
+    ".beyond{color:#c62828;font-weight:bold;margin-left:0.5em}\n"
+    "@media (max-width:40em){tr.strip td{display:block}}\n";
+
+constexpr const char* kMailColour = "#1565c0";
+constexpr const char* kNoMailColour = "#ef9a9a";
+constexpr const char* kNotRunningColour = "#e0e0e0";
+
+// The calendar day of a log day, as a count of days; false for a date that
+// is no day of the calendar.
+bool DayNumber(const LogDate& d, long* n) {
+  const std::chrono::year_month_day ymd{std::chrono::year{d.year}, std::chrono::month{d.month},
+                                        std::chrono::day{d.day}};
+  if (!ymd.ok()) return false;
+  *n = std::chrono::sys_days{ymd}.time_since_epoch().count();
+  return true;
+}
+
+// What a square of the strip shows.
+enum class DayKind { kUnknown, kMail, kNoMail, kNotRunning };
+
+std::string Square(int slot, const char* colour) {
+  return "<rect x=\"" + std::to_string(slot * (kSquare + 1)) + "\" width=\"" +
+         std::to_string(kSquare) + "\" height=\"" + std::to_string(kSquare) + "\" fill=\"" +
+         colour + "\"/>";
+}
+
+// The last 90 calendar days up to the open day, oldest on the left: a log
+// day of the echo's known days is mail or no mail, a day that is no log
+// day the host not running, and a day before the echo's first known day
+// (or before the calendar's first) nothing.
+std::string Strip(const Calendar& cal, const CalendarRow& row) {
+  DayKind kinds[kStripDays] = {};
+  long open = 0;
+  if (cal.days > 0 && DayNumber(cal.date[0], &open)) {
+    long oldest_known = open + 1;
+    for (int k = 0; k < cal.days; ++k) {
+      long n = 0;
+      if (!DayNumber(cal.date[k], &n) || open - n >= kStripDays || n > open) continue;
+      const bool known = k < row.known;
+      kinds[open - n] =
+          known ? (row.Mail(k) ? DayKind::kMail : DayKind::kNoMail) : DayKind::kUnknown;
+      if (known) oldest_known = n;
+    }
+    // Between the echo's first known day and the open day, a day the log
+    // does not hold is a day the host did not run.
+    for (long n = oldest_known; n <= open; ++n) {
+      if (open - n < kStripDays && kinds[open - n] == DayKind::kUnknown) {
+        kinds[open - n] = DayKind::kNotRunning;
+      }
+    }
+  }
+  int counts[4] = {};
+  std::string squares;
+  for (int back = kStripDays - 1; back >= 0; --back) {
+    const DayKind kind = kinds[back];
+    ++counts[static_cast<int>(kind)];
+    const int slot = kStripDays - 1 - back;
+    if (kind == DayKind::kMail) squares += Square(slot, kMailColour);
+    if (kind == DayKind::kNoMail) squares += Square(slot, kNoMailColour);
+    if (kind == DayKind::kNotRunning) squares += Square(slot, kNotRunningColour);
+  }
+  const int width = kStripDays * (kSquare + 1) - 1;
+  const std::string title = "<title>Last 90 days: " + std::to_string(counts[1]) + " with mail, " +
+                            std::to_string(counts[2]) + " without, " + std::to_string(counts[3]) +
+                            " host not running</title>";
+  return "<svg class=\"strip\" width=\"" + std::to_string(width) + "\" height=\"" +
+         std::to_string(kSquare) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
+         std::to_string(kSquare) + "\">" + title + squares + "</svg>";
+}
+
+// The row under an echo's row: its strip, and the mark when it is beyond
+// its usual silence.
+std::string StripRow(const Calendar& cal, const Data& d) {
+  const CalendarRow* row = FindRow(cal, FieldText(d.EchoID).c_str());
+  if (row == nullptr) return "";
+  const Rhythm r = RhythmOf(*row, d.NoDays);
+  std::string mark;
+  if (r.beyond_usual) {
+    mark = "<span class=\"beyond\">beyond its usual (" +
+           CountOf(static_cast<std::size_t>(r.usual_silence), "day") + ")</span>";
+  }
+  return "<tr class=\"strip\"><td colspan=\"6\">" + Strip(cal, *row) + mark + "</td></tr>\n";
+}
+
+// The echos beyond their usual silence.
+std::size_t BeyondCount(const DumpTable& table, const std::vector<std::size_t>& echos,
+                        const Calendar& cal) {
+  std::size_t n = 0;
+  for (std::size_t i : echos) {
+    const std::optional<Rhythm> r = RhythmOfEcho(&cal, table.records[i]);
+    n += r && r->beyond_usual ? 1 : 0;
+  }
+  return n;
+}
+
+// The counts' row of the echos beyond their usual, and the strip's legend.
+std::string BeyondCounts(const DumpTable& table, const std::vector<std::size_t>& echos,
+                         const Calendar& cal) {
+  std::string out =
+      "<tr><th>Beyond usual</th><td>silent longer than ever in their last 90 "
+      "known days</td><td class=\"n\">" +
+      std::to_string(BeyondCount(table, echos, cal)) + "</td></tr>\n";
+  for (auto [colour, label] :
+       {std::pair{kMailColour, "a day with mail"}, std::pair{kNoMailColour, "a day without mail"},
+        std::pair{kNotRunningColour, "the host not running"}}) {
+    out += "<tr><th>" + Svg(kBarHeight, kBarHeight, Rect(kBarHeight, kBarHeight, colour)) +
+           "</th><td>" + label + "</td><td></td></tr>\n";
+  }
+  return out;
+}
+
+// The echo list's retired and renumbered echos: marked so in every run.
+// (A retired echo that a packet of the same run brought holds that day
+// instead, and stands under its source until the next run marks it again.)
+bool Withdrawn(const Data& d) {
+  const char* mark = DayMark(d);
+  return mark != nullptr && (strcmp(mark, "RET ") == 0 || strcmp(mark, "REN ") == 0);
+}
+
+// The rows of the echos `records`, as the page lists them.
+std::string EchoRows(const std::vector<const Data*>& records, int days, int scale,
+                     const Calendar* cal) {
   std::string out =
       "<table class=\"echos\">\n<tr><th>Echo ID</th><th>Days</th><th>Without mail</th>"
       "<th>Description</th><th>Source</th><th>Last day</th></tr>\n";
-  for (std::size_t i : records) {
-    const Data& d = table.records[i];
+  for (const Data* record : records) {
+    const Data& d = *record;
     out += "<tr>" + Cell(EscapeHtml(FieldText(d.EchoID)), "t") +
-           Cell(std::to_string(d.NoDays), "n") + Cell(Bar(d.NoDays, days, scale)) +
+           Cell(std::to_string(d.NoDays), "n") + Cell(Bar(d.NoDays, days, scale), "b") +
            Cell(EscapeHtml(FieldText(d.EchoName)), "t") +
            Cell(EscapeHtml(FieldText(d.Source)), "t") +
            Cell(EscapeHtml(FieldText(d.EchoDay)), "t") + "</tr>\n";
+    if (cal != nullptr) out += StripRow(*cal, d);
   }
   return out + "</table>\n";
+}
+
+// The top line: the newest log day that the table holds (its stamp: the day
+// and the time of that day's first line) and the run that read it, which
+// the table knows by its year only.
+std::string StampSentence(const DumpTable& table) {
+  if (table.records.empty()) return "The file holds no stamp.";
+  const Data& s = table.records[0];
+  const std::string year = EscapeHtml(FieldText(s.EchoDay));
+  if (FieldText(s.EchoID) == "00-00") {
+    return "The table holds no log day yet (a new table, year " + year + ").";
+  }
+  return "Newest log day <strong>" + EscapeHtml(FieldText(s.EchoID)) + "</strong> (first line at " +
+         EscapeHtml(FieldText(s.Source)) + "), read by a run in <strong>" + year + "</strong>.";
 }
 
 // A source's heading on the page, and what its echos say.
@@ -143,12 +303,13 @@ std::string SourceHeading(const SourceSummary& s) {
 }
 
 // A source with its echos, from the most days without mail down.
-std::string SourcePart(const DumpTable& table, const SourceSummary& s, int days, int scale) {
-  std::vector<std::size_t> records = s.records;
-  std::stable_sort(records.begin(), records.end(), [&](std::size_t a, std::size_t b) {
-    return table.records[a].NoDays > table.records[b].NoDays;
-  });
-  return "<h3>" + SourceHeading(s) + "</h3>\n" + EchoTable(table, records, days, scale);
+std::string SourcePart(const DumpTable& table, const SourceSummary& s, int days, int scale,
+                       const Calendar* cal) {
+  std::vector<const Data*> records;
+  for (std::size_t i : s.records) records.push_back(&table.records[i]);
+  std::stable_sort(records.begin(), records.end(),
+                   [](const Data* a, const Data* b) { return a->NoDays > b->NoDays; });
+  return "<h3>" + SourceHeading(s) + "</h3>\n" + EchoRows(records, days, scale, cal);
 }
 
 }  // namespace
@@ -188,34 +349,52 @@ std::string EscapeHtml(std::string_view s) {
   return out;
 }
 
-std::string FormatPage(const DumpTable& table, const std::string& name, int days) {
-  const std::vector<std::size_t> echos = EchoOrder(table, DumpOrder::kByDays);
+std::string FormatPage(const DumpTable& table, const std::string& name, int days,
+                       const Calendar* cal) {
+  // The echos that the echo list retires or renumbers stand apart: they get
+  // no mail by design and say nothing of their links, so every other part
+  // of the page is made from the table without them.
+  DumpTable listed;
+  std::vector<const Data*> withdrawn;
+  for (std::size_t i = 0; i < table.records.size(); ++i) {
+    const Data& d = table.records[i];
+    if (i > 0 && Withdrawn(d)) {
+      withdrawn.push_back(&d);
+    } else {
+      listed.records.push_back(d);
+    }
+  }
+  const std::vector<std::size_t> echos = EchoOrder(listed, DumpOrder::kByDays);
   int longest = 0;
   int counts[kBandCount] = {};
   for (std::size_t i : echos) {
-    const int no_days = table.records[i].NoDays;
+    const int no_days = listed.records[i].NoDays;
     longest = std::max(longest, no_days);
     ++counts[BandOf(no_days, days)];
   }
+  for (const Data* d : withdrawn) longest = std::max(longest, static_cast<int>(d->NoDays));
   // The scale reaches at least four times the threshold, so that a few days
   // do not fill the bar.
   const int scale = std::max(longest, 4 * days);
   std::size_t quiet = 0;
-  for (std::size_t i : echos) quiet += Silent(table.records[i], days) ? 1 : 0;
+  for (std::size_t i : echos) quiet += Silent(listed.records[i], days) ? 1 : 0;
 
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>ZEP: days without mail</title>\n<style>\n";
   out += kStyle;
+  if (cal != nullptr) out += kStripStyle;
   out += "</style>\n</head>\n<body>\n<h1>Echos and their days without mail</h1>\n";
+  out += "<p class=\"stamp\">" + StampSentence(table) + "</p>\n";
   out += "<p>Table <code>" + EscapeHtml(name) + "</code>, stamp " + StampLine(table, EscapeHtml) +
          ".</p>\n";
   out += "<p>An echo is quiet after " + CountOf(static_cast<std::size_t>(days), "day") +
          " without mail.</p>\n";
 
   out += "<h2>Counts</h2>\n<table class=\"counts\">\n";
-  out +=
-      "<tr><th>Echos</th><td></td><td class=\"n\">" + std::to_string(echos.size()) + "</td></tr>\n";
+  out += "<tr><th>Echos</th><td></td><td class=\"n\">" +
+         std::to_string(echos.size() + withdrawn.size()) + "</td></tr>\n";
   out += "<tr><th>Quiet</th><td>" + CountOf(static_cast<std::size_t>(days), "day") +
          " or more without mail</td><td class=\"n\">" + std::to_string(quiet) + "</td></tr>\n";
   for (int band = 0; band < kBandCount; ++band) {
@@ -224,24 +403,39 @@ std::string FormatPage(const DumpTable& table, const std::string& name, int days
            "</th><td>" + BandLabel(band, days) + " without mail</td><td class=\"n\">" +
            std::to_string(counts[band]) + "</td></tr>\n";
   }
-  const std::vector<SourceSummary> sources = SummarizeSources(table, days);
+  if (!withdrawn.empty()) {
+    out += "<tr><th>Retired</th><td>or renumbered by the echo list</td><td class=\"n\">" +
+           std::to_string(withdrawn.size()) + "</td></tr>\n";
+  }
+  const std::vector<SourceSummary> sources = SummarizeSources(listed, days);
   std::size_t down = 0;
   for (const SourceSummary& s : sources) down += s.looks_down ? 1 : 0;
   out += "<tr><th>Links</th><td>that look down</td><td class=\"n\">" + std::to_string(down) +
          "</td></tr>\n";
+  if (cal != nullptr) out += BeyondCounts(listed, echos, *cal);
   out += "</table>\n";
 
   if (down > 0) {
     out += "<div class=\"down\">\n<h2>Links that look down</h2>\n";
     for (const SourceSummary& s : sources) {
-      if (s.looks_down) out += SourcePart(table, s, days, scale);
+      if (s.looks_down) out += SourcePart(listed, s, days, scale, cal);
     }
     out += "</div>\n";
   }
   out += "<h2>Echos by source</h2>\n";
-  if (echos.empty()) out += "<p>The table holds no echo.</p>\n";
+  if (echos.empty()) {
+    out += withdrawn.empty() ? "<p>The table holds no echo.</p>\n"
+                             : "<p>Every echo of the table is retired or renumbered.</p>\n";
+  }
   for (const SourceSummary& s : sources) {
-    if (!s.looks_down) out += SourcePart(table, s, days, scale);
+    if (!s.looks_down) out += SourcePart(listed, s, days, scale, cal);
+  }
+  if (!withdrawn.empty()) {
+    out +=
+        "<h2>Echos the echo list retires or renumbers</h2>\n"
+        "<p>ECHOLIST.BBS marks them RET (retired) or REN (renumbered): they get no mail by "
+        "design, so they count for no link.</p>\n";
+    out += EchoRows(withdrawn, days, scale, cal);
   }
   return out + "</body>\n</html>\n";
 }

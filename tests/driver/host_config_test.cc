@@ -12,6 +12,7 @@
 namespace zep {
 namespace {
 
+using testing::CountOf;
 using testing::FreshState;
 using testing::MakeDirs;
 using testing::TempDir;
@@ -19,12 +20,6 @@ using testing::TestEnv;
 using testing::WriteFile;
 
 constexpr const char* kMissing = "\r\nCannot find file GT.cnf. Writing default ZEP.BBS";
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // A host on drive C: (the temporary directory), GTPATH C:\GT, its files in
 // a directory named in lower case so that the lookup has to ignore case.
@@ -60,7 +55,7 @@ TEST_F(Host, GtpathForms) {
       {"c:\\gt", "C:\\GT\\"},
       {"C:\\GT\\", "C:\\GT\\"},
       {"", "\\"},
-      {"/srv/bbs/gt", "/SRV/BBS/GT\\"},
+      {"/srv/bbs/gt", "/srv/bbs/gt/"},  // on no drive: the Linux directory it reaches
       {"c:\\Gt\\bbs-9z", "C:\\GT\\BBS-9Z\\"},
   };
   for (const Case& c : cases) {
@@ -77,11 +72,17 @@ TEST_F(Host, GtpathForms) {
 }
 
 TEST_F(Host, OverlongGtpathIsCutButStillEndsInABackslash) {
-  env.Set("GTPATH", std::string(5000, 'a'));
+  env.Set("GTPATH", "c:\\" + std::string(5000, 'a'));
   GetGTpath(*rs, env);
   ASSERT_EQ(TextLength(rs->gtpath), kPathWidth - 1);
   EXPECT_EQ(rs->gtpath[kPathWidth - 2], '\\');
-  EXPECT_EQ(rs->gtpath[0], 'A');
+  EXPECT_EQ(rs->gtpath[3], 'A');
+  // A Linux path on no drive is cut the same way, and ends in "/".
+  env.Set("GTPATH", "/" + std::string(5000, 'a'));
+  GetGTpath(*rs, env);
+  ASSERT_EQ(TextLength(rs->gtpath), kPathWidth - 1);
+  EXPECT_EQ(rs->gtpath[kPathWidth - 2], '/');
+  EXPECT_EQ(rs->gtpath[1], 'a');
 }
 
 TEST_F(Host, ReportDirectoriesFromGtCnf) {
@@ -128,8 +129,8 @@ TEST_F(Host, ReportDirectoriesFromGtCnf) {
     EXPECT_STREQ(rs->RoutFile, "C:\\GT\\ROUTING.BBS");
     EXPECT_STREQ(rs->RoutInstFile, "C:\\GT\\ROUTING.BBS");
     EXPECT_STREQ(rs->MessDistFile, "C:\\GT\\ROUTING.BBS");
-    EXPECT_EQ(Count(env.console, "\r\nReading C:\\GT\\GT.CNF..."), 2);
-    EXPECT_EQ(Count(env.console, kMissing), c.cnf.empty() ? 2 : 0);
+    EXPECT_EQ(CountOf(env.console, "\r\nReading C:\\GT\\GT.CNF..."), 2u);
+    EXPECT_EQ(CountOf(env.console, kMissing), c.cnf.empty() ? 2u : 0u);
   }
 }
 
@@ -180,7 +181,7 @@ TEST_F(Host, OptionsAndTheirOrder) {
     EXPECT_EQ(rs->Days, 1);
     EXPECT_STREQ(rs->ZEPfile, "C:\\GT\\ZEP.BBS");
     // Only the two GT.CNF lookups speak: no word draws a message.
-    EXPECT_EQ(Count(env.console, "\r\n"), 4);
+    EXPECT_EQ(CountOf(env.console, "\r\n"), 4u);
   }
 }
 
@@ -226,7 +227,15 @@ TEST_F(Host, WordsThatCannotBeMeantAreNamedInAWarning) {
       {{"/D: \t12"}, "", 12},
       {{"/D:12 "}, "", 12},
       {{"/D:0012"}, "", 12},
-      {{"/D:40000"}, "", 32767},
+      {{"/D:32767"}, "", 32767},
+      {{"/D:0032767"}, "", 32767},
+      // Beyond what Days holds: 32767.
+      {{"/D:32768"}, days("/D:32768", "is beyond 32767", 32767), 32767},
+      {{"/D:99999"}, "\r\nWARNING! /D:99999 is beyond 32767; it counts as /D:32767.", 32767},
+      {{"/D:40000"}, days("/D:40000", "is beyond 32767", 32767), 32767},
+      {{"/D:99999999999999999999x"},
+       days("/D:99999999999999999999x", "holds more than a number", 32767),
+       32767},
       // Words that are no option.
       {{"-D3"}, "\r\nWARNING! -D3 is no option of ZEP; it is ignored.", 1},
       {{"/X:foo"}, none("/X:foo"), 1},
@@ -309,8 +318,7 @@ TEST_F(Host, ReportNameOption) {
     Setup(c.words);
     EXPECT_STREQ(rs->ZEPfile, c.zep);
     // Every "/B:" repeats the lookup.
-    EXPECT_EQ(Count(env.console, "\r\nReading C:\\GT\\GT.CNF..."),
-              2 + static_cast<int>(c.words.size()));
+    EXPECT_EQ(CountOf(env.console, "\r\nReading C:\\GT\\GT.CNF..."), 2 + c.words.size());
   }
 }
 
@@ -376,8 +384,9 @@ TEST_F(Host, LongHostDirectoryWorks) {
   WriteFile(deep + "/GT.CNF", "BB=" + std::string("C:\\BULL") + "\r\n");
   env.Set("GTPATH", deep);
   Setup({"/i:routing.bbs"});
-  std::string upper = deep + "\\";
-  UpperAscii(upper.data());
+  // A Linux path inside the drive's directory: the DOS path it stands for.
+  std::string upper = "C:\\GT\\";
+  for (int i = 0; i < 6; ++i) upper += "A-RATHER-LONG-DIRECTORY-NAME-" + std::to_string(i) + "\\";
   EXPECT_EQ(rs->gtpath, upper);
   EXPECT_EQ(rs->RoutInstFile, upper + "ROUTING.BBS");
   EXPECT_EQ(rs->ZEPErrFile, upper + "ZEPERR.LOG");

@@ -127,11 +127,7 @@ TEST_F(HostRun, MissingInputFilesEndTheRunWritingNothing) {
 TEST_F(HostRun, ProgramStopsWithStatusOneAtTheGate) {
   auto r = RunProgram(drive / "start", {{"ZEP_DRIVE_C", drive.path()}, {"GTPATH", "C:\\GT"}});
   EXPECT_EQ(r.status, kExitStopped);
-  int errors = 0;
-  for (std::size_t at = r.err.find("ERROR! "); at != std::string::npos;
-       at = r.err.find("ERROR! ", at + 1))
-    ++errors;
-  EXPECT_EQ(errors, 5);
+  EXPECT_EQ(testing::CountOf(r.err, "ERROR! "), 5u);
   EXPECT_NE(r.err.find("Cannot find file GT.cnf. Writing default ZEP.BBS"), std::string::npos);
   EXPECT_NE(r.err.find("ERROR! C:\\GT\\GBAG.LOG Not Found! ZEP Terminted."), std::string::npos);
   EXPECT_FALSE(PathExists(drive / "Gt/ZEP.DAT"));

@@ -20,12 +20,14 @@
 #include "echotable/data_file.h"
 #include "echotable/echo_record.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 #include "support/test_host.h"
 
 namespace zep {
 namespace {
 
+using testing::CountOf;
 using testing::FreshState;
 using testing::HostEchoId;
 using testing::HostShape;
@@ -40,12 +42,6 @@ std::string RandomBytes(std::size_t n, unsigned seed) {
   std::string out(n, '\0');
   for (char& c : out) c = static_cast<char>(random() & 0xFF);
   return out;
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 class Hostile : public ::testing::Test {
@@ -74,12 +70,8 @@ class Hostile : public ::testing::Test {
   // The echo IDs that ZEP.DAT holds now, in file order.
   std::vector<std::string> Ids() const {
     std::vector<std::string> ids;
-    std::string bytes = ReadFile(host.Gt("ZEP.DAT"));
-    for (std::size_t at = kRecordSize; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-      unsigned char raw[kRecordSize];
-      std::memcpy(raw, bytes.data() + at, kRecordSize);
-      ids.push_back(DecodeRecord(raw).EchoID);
-    }
+    const std::vector<Data> records = testing::DataFileRecords(ReadFile(host.Gt("ZEP.DAT")));
+    for (std::size_t i = 1; i < records.size(); ++i) ids.emplace_back(records[i].EchoID);
     return ids;
   }
 
@@ -171,7 +163,7 @@ TEST_F(Hostile, ZeroBytesInTheOtherInputFilesAreNamed) {
     EXPECT_NE(console.find("\r\n" + said), std::string::npos) << console;
     // Once in the report, though GT.CNF is read for each of its keys.
     EXPECT_TRUE(Reported("\t" + said + "\r\n"));
-    EXPECT_EQ(Count(ReadFile(host.Gt("ZEPERR.LOG")), said), 1u);
+    EXPECT_EQ(CountOf(ReadFile(host.Gt("ZEPERR.LOG")), said), 1u);
   }
 }
 
@@ -271,13 +263,13 @@ TEST_F(Hostile, MoreThan300DuplicatePairs) {
   EXPECT_EQ(rs->e1, kRoutDatSize);
   EXPECT_EQ(rs->e2, kMessListSize);
   EXPECT_NE(console.find("More than 300 message distribution duplicates"), std::string::npos);
-  EXPECT_EQ(Count(console, "Duplicate Found. E12/001 has 2 sources"), 325u);
+  EXPECT_EQ(CountOf(console, "Duplicate Found. E12/001 has 2 sources"), 325u);
   EXPECT_NE(console.find("More than 300 routing duplicates"), std::string::npos) << console;
   EXPECT_TRUE(Reported("More than 300 routing duplicates"));
   EXPECT_TRUE(Reported("More than 300 message distribution duplicates"));
   EXPECT_TRUE(KeptEveryRecord());
-  EXPECT_EQ(Count(ReadFile(host.Gt("ZEPERR.LOG")), "\t\tE12/001 100/200   300/400\r\n") +
-                Count(ReadFile(host.Gt("ZEPERR.LOG")), "\t\tE12/001 300/400   300/400\r\n"),
+  EXPECT_EQ(CountOf(ReadFile(host.Gt("ZEPERR.LOG")), "\t\tE12/001 100/200   300/400\r\n") +
+                CountOf(ReadFile(host.Gt("ZEPERR.LOG")), "\t\tE12/001 300/400   300/400\r\n"),
             300u);
 }
 
@@ -308,8 +300,8 @@ TEST_F(Hostile, MoreThan100RetiredAndRenumberedEchos) {
                "report.\r\n"));
   // The error report lists the first 100 of each.
   std::string report = ReadFile(host.Gt("ZEPERR.LOG"));
-  EXPECT_EQ(Count(report, "\t\tE12/"), 200u);
-  EXPECT_EQ(Count(report, " RENUMBERED to E13/"), 100u);
+  EXPECT_EQ(CountOf(report, "\t\tE12/"), 200u);
+  EXPECT_EQ(CountOf(report, " RENUMBERED to E13/"), 100u);
   EXPECT_NE(report.find("\t\tE12/100\r\n"), std::string::npos);
   EXPECT_EQ(report.find("\t\tE12/101\r\n"), std::string::npos);
 }
@@ -355,7 +347,7 @@ TEST_F(Hostile, HundredThousandEntriesInMailin) {
   }
   // Every echo of the table has its mail file counted as received.
   for (int i = 1; i < rs->table.s1; ++i) EXPECT_STREQ(rs->table.EchoData[i].EchoDay, "0309");
-  EXPECT_EQ(Count(ReadFile(host.Gt("ZEPERR.LOG")), ".A99\r\n"), 300u);
+  EXPECT_EQ(CountOf(ReadFile(host.Gt("ZEPERR.LOG")), ".A99\r\n"), 300u);
   EXPECT_NE(console.find("garbage F files"), std::string::npos) << console.substr(0, 3000);
   EXPECT_TRUE(Reported("garbage F files in C:\\MAILIN"));
 }
@@ -406,9 +398,12 @@ TEST_F(Hostile, ZepDatOfRandomBytes) {
     WriteFile(host.Gt("ZEP.DAT"), junk);
     int status = Run();
     if (size < kRecordSize) {
-      // No whole record: a new table.
-      EXPECT_EQ(status, kExitOk);
-      EXPECT_NE(console.find("holds no whole record; starting a new table."), std::string::npos);
+      // No whole record: damaged, said, and a new table.
+      EXPECT_EQ(status, kExitHostFileFault);
+      EXPECT_NE(console.find("ERROR! C:\\GT\\ZEP.DAT holds no whole record (50 bytes): it is "
+                             "damaged. A new table is begun; C:\\GT\\ZEP.BAK is left as it is."),
+                std::string::npos)
+          << console;
       EXPECT_TRUE(KeptEveryRecord());
     } else {
       // Not a table ZEP wrote: the run stops and leaves the file as it is.

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -19,7 +23,7 @@ using testing::WriteFile;
 // `n` records as the file holds them, each echo record with RoutCheck 1 and
 // bytes after its terminators.
 std::string Records(int n) {
-  std::string file;
+  std::vector<Data> records;
   for (int i = 0; i < n; ++i) {
     Data d{};
     std::memset(static_cast<void*>(&d), 'q', sizeof d);
@@ -32,11 +36,9 @@ std::string Records(int n) {
     d.NoDays = static_cast<int16_t>(i * 3);
     d.ConMessDist = d.ConRec = d.RecDup = d.Sponsor = 1;
     d.RoutCheck = 1;
-    unsigned char bytes[kRecordSize];
-    EncodeRecord(d, bytes);
-    file.append(reinterpret_cast<char*>(bytes), kRecordSize);
+    records.push_back(d);
   }
-  return file;
+  return testing::DataFileBytes(records);
 }
 
 // The table is large: each test keeps it on the heap.
@@ -76,14 +78,37 @@ TEST_F(DataFileTest, SaveAfterLoadGivesTheSameBytesButRoutCheck) {
   EXPECT_EQ(saved, original);
 }
 
-TEST_F(DataFileTest, FilesWithoutAWholeRecordCountAsMissing) {
+TEST_F(DataFileTest, FilesWithoutAWholeRecordAreDamagedAndOnlyNoFileIsAbsent) {
+  // The caller says the damage (as a host file error), with the size.
   for (std::size_t size : {0, 40, 90}) {
     WriteFile(dir / "ZEP.DAT", std::string(size, 'x'));
     table = FreshTable();
     env.console.clear();
-    EXPECT_EQ(GetData(*table, env, ""), LoadResult::kNoRecord);
+    std::uint64_t seen = 99;
+    EXPECT_EQ(GetData(*table, env, "", &seen), LoadResult::kNoRecord);
     EXPECT_EQ(table->s1, 0);
-    EXPECT_NE(env.console.find("holds no whole record"), std::string::npos);
+    EXPECT_EQ(seen, size);
+    EXPECT_EQ(env.console, "\r\nReading Data from ZEP.DAT...");
+  }
+  std::filesystem::remove(dir / "ZEP.DAT");
+  env.console.clear();
+  EXPECT_EQ(GetData(*table, env, ""), LoadResult::kAbsent);
+  EXPECT_EQ(env.console, "");
+  // Something there that cannot be looked at is no first run.
+  WriteFile(dir / "ZEP.DAT", std::string(kRecordSize, '\0'));
+  for (Env::FileCall call : {Env::FileCall::kStat, Env::FileCall::kOpen, Env::FileCall::kRead}) {
+    for (int err : {EIO, EACCES, ELOOP}) {
+      env.FailFile(dir / "ZEP.DAT", call, err);
+      env.console.clear();
+      EXPECT_EQ(GetData(*table, env, ""), LoadResult::kUnreadable);
+      EXPECT_NE(env.console.find("ERROR! Cannot read ZEP.DAT"), std::string::npos) << env.console;
+      EXPECT_NE(env.console.find(std::strerror(err)), std::string::npos) << env.console;
+      env.FailFile(dir / "ZEP.DAT", call, 0);
+    }
+  }
+  for (int err : {ENOENT, ENOTDIR}) {
+    env.FailFile(dir / "ZEP.DAT", Env::FileCall::kStat, err);
+    EXPECT_EQ(GetData(*table, env, ""), LoadResult::kAbsent);
   }
 }
 

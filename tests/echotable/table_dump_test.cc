@@ -76,17 +76,16 @@ TEST_F(TableDumpTest, ReadsTheStampAndEveryRecordThatSaveDataWrote) {
 TEST_F(TableDumpTest, ReadKeepsWhatGetDataWouldRepairOrRefuse) {
   // 301 records, the last with an unended text, and a part record: all kept
   // as they stand, the part record counted in the size only.
-  std::string file;
-  unsigned char bytes[kRecordSize];
+  std::vector<Data> records;
   for (int i = 0; i < 301; ++i) {
     Data d = i == 0 ? StampRecord("00-00", "00:00", "0000") : EchoRecord(kEchos[0]);
     if (i > 0) FormatText(d.EchoID, "E%02d/%03d", i / 100, i % 100);
     if (i == 300) std::memset(d.NetNode, 'N', sizeof d.NetNode);
     d.RoutCheck = 1;
-    EncodeRecord(d, bytes);
-    file.append(reinterpret_cast<char*>(bytes), kRecordSize);
+    records.push_back(d);
   }
-  WriteFile(dir / "ZEP.DAT", file + "xyz");
+  const std::string file = testing::DataFileBytes(records) + "xyz";
+  WriteFile(dir / "ZEP.DAT", file);
   DumpTable t;
   std::string reason;
   ASSERT_TRUE(ReadTable(env, (dir / "ZEP.DAT").c_str(), &t, &reason));
@@ -94,7 +93,7 @@ TEST_F(TableDumpTest, ReadKeepsWhatGetDataWouldRepairOrRefuse) {
   EXPECT_EQ(t.size, 301 * kRecordSize + 3);
   EXPECT_EQ(int{t.records[300].RoutCheck}, 1);
   EXPECT_EQ(std::string(t.records[300].NetNode, 8), "NNNNNNNN");
-  EXPECT_EQ(ReadFile(dir / "ZEP.DAT"), file + "xyz");  // nothing written
+  EXPECT_EQ(ReadFile(dir / "ZEP.DAT"), file);  // nothing written
 }
 
 TEST_F(TableDumpTest, ReadFailsWithAReasonOnWhatIsNoReadableFile) {

@@ -90,10 +90,4 @@ std::map<std::string, long long> DirListing(const std::string& dir_text, int* co
   return files;
 }
 
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 }  // namespace zep::testing

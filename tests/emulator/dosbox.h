@@ -53,7 +53,4 @@ class Dosbox {
 // subdirectories are left out. `count` gets the listing's "N File(s)".
 std::map<std::string, long long> DirListing(const std::string& dir_text, int* count);
 
-// How often `what` stands in `text`.
-std::size_t Occurrences(const std::string& text, const std::string& what);
-
 }  // namespace zep::testing

@@ -17,10 +17,10 @@
 namespace zep {
 namespace {
 
+using testing::CountOf;
 using testing::Dosbox;
 using testing::FindProgram;
 using testing::MakeDirs;
-using testing::Occurrences;
 using testing::ReadFile;
 using testing::RunBinary;
 using testing::TempDir;
@@ -132,7 +132,7 @@ TEST(NightlyRecipe, EventThenZepThenDosReadsTheNewBulletin) {
   }
   // zep's messages went where the recipe sends them, a run a night.
   const std::string log = ReadFile(root / "home/zep.log");
-  EXPECT_EQ(Occurrences(log, "Zeprolinewatcher - Version 1.10"), 2u) << log;
+  EXPECT_EQ(CountOf(log, "Zeprolinewatcher - Version 1.10"), 2u) << log;
   EXPECT_NE(log.find("Saving Data to C:\\GT\\ZEP.DAT"), std::string::npos) << log;
 }
 

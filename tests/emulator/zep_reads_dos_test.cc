@@ -22,8 +22,8 @@
 namespace zep {
 namespace {
 
+using testing::CountOf;
 using testing::Dosbox;
-using testing::Occurrences;
 using testing::ProgramResult;
 using testing::ReadFile;
 using testing::RunBinary;
@@ -132,7 +132,7 @@ TEST_F(ZepReadsDos, DayLinesJoinedLogAndMailFilesFromDosTools) {
   ProgramResult run = Zep();
   ASSERT_EQ(run.status, 0) << run.err;
   // Two days closed (3-06 and 3-07); 3-08 is the day in progress.
-  EXPECT_EQ(Occurrences(run.err, "EchoDayAdd..."), 2u) << run.err;
+  EXPECT_EQ(CountOf(run.err, "EchoDayAdd..."), 2u) << run.err;
   EXPECT_NE(run.err.find("EchoDayAdd...01:00 03-06"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("EchoDayAdd...01:00 03-07"), std::string::npos) << run.err;
 

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto rs = testing::FreshState();
   SetText(rs->gtpath, "C:\\GT\\");
 
-  LoadResult result = GetData(rs->table, *env, rs->gtpath);
+  std::uint64_t seen = 0;
+  LoadResult result = GetData(rs->table, *env, rs->gtpath, &seen);
   const std::size_t whole = size / kRecordSize;
   switch (result) {
     case LoadResult::kLoaded:
@@ -56,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(static_cast<std::size_t>(rs->table.s1) == whole);
       break;
     case LoadResult::kNoRecord:
-      FUZZ_CHECK(whole == 0 && rs->table.s1 == 0);
-      FUZZ_CHECK(env->console.find("no whole record") != std::string::npos);
+      FUZZ_CHECK(whole == 0 && rs->table.s1 == 0 && seen == size);
+      break;
+    case LoadResult::kAbsent:
+      FUZZ_CHECK(false);  // the file is there
       break;
     case LoadResult::kTooLarge:
       FUZZ_CHECK(whole > static_cast<std::size_t>(kMaxRecords));

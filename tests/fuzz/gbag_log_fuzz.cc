@@ -29,12 +29,6 @@ void Echo(RunState& rs, const char* id, int16_t days, int16_t sponsor) {
                                  .rout_check = 1});
 }
 
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 }  // namespace
 }  // namespace zep::fuzz
 
@@ -68,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(rs->table.s1 == static_cast<int16_t>(ids.size()));
   const char first = rs->table.StampDate()[0];
   FUZZ_CHECK(first == '\0' || (first >= '0' && first <= '9'));
-  const int closed = static_cast<int>(Count(env->console, "\r\nEchoDayAdd..."));
+  const int closed = static_cast<int>(testing::CountOf(env->console, "\r\nEchoDayAdd..."));
   for (int i = 1; i < rs->table.s1; ++i) {
     const Data& d = rs->table.EchoData[i];
     const int was = before[static_cast<std::size_t>(i)];

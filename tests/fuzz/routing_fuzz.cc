@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(KeyCompare(rs->table.EchoData[i].EchoID, rs->table.EchoData[i + 1].EchoID) != 0);
   }
 
-  const bool whole = walk == WalkResult::kWhole && list->LeftOut[0] == '\0' && list->SectionSeen;
+  const bool whole = walk == WalkResult::kWhole && list->LeftOut.count == 0 && list->SectionSeen;
   FUZZ_CHECK(rs->KeepEchos == (whole ? 0 : 1));
   if (walk != WalkResult::kUnopened) {
     FUZZ_CHECK(rs->e1 == (pairs < kRoutDatSize ? pairs : kRoutDatSize));

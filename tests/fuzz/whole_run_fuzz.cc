@@ -18,6 +18,7 @@
 #include "driver/zep.h"
 #include "echotable/echo_record.h"
 #include "fuzz_host.h"
+#include "support/echo_tables.h"
 
 namespace zep::fuzz {
 namespace {
@@ -57,16 +58,6 @@ void MakeMailin(const FuzzHost& host, const std::string& part) {
     }
     ++made;
   }
-}
-
-std::string Image(const RunState& rs) {
-  std::string out;
-  unsigned char bytes[kRecordSize];
-  for (int i = 0; i < rs.table.s1; ++i) {
-    EncodeRecord(rs.table.EchoData[i], bytes);
-    out.append(reinterpret_cast<const char*>(bytes), kRecordSize);
-  }
-  return out;
 }
 
 bool NoLeftovers(const FuzzHost& host) {
@@ -112,6 +103,8 @@ constexpr const char* kHostFileProblems[] = {
     "\r\nERROR! More than ",
     "\r\nERROR! The echo table is full",
     " and the echos after it are left out.",
+    "\r\nWARNING! GBAG.LOG holds days later than the date of this run (",
+    "ZEP.DAT holds no whole record (",
 };
 
 void CheckHostFileErrors(const Ran& ran, const RunState& rs) {
@@ -168,9 +161,9 @@ void CheckRun(const FuzzHost& host, int status, const RunState& rs, bool had_tab
   CheckSorted(rs);
   FUZZ_CHECK(rs.table.s1 >= 1);
   if (status == kExitOk || status == kExitHostFileFault) {
-    FUZZ_CHECK(has_table && after == Image(rs));
+    FUZZ_CHECK(has_table && after == testing::DataFileBytes(rs.table));
   } else {
-    FUZZ_CHECK(unchanged || (has_table && after == Image(rs)));
+    FUZZ_CHECK(unchanged || (has_table && after == testing::DataFileBytes(rs.table)));
   }
   FUZZ_CHECK(NoLeftovers(host));
 }

@@ -8,6 +8,7 @@
 #include "echotable/echo_table.h"
 #include "platform/fixed_text.h"
 #include "support/echo_tables.h"
+#include "support/phase_host.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -29,15 +30,8 @@ std::string Line(const std::string& id, const std::string& desc, const std::stri
          status;
 }
 
-class EchoList : public ::testing::Test {
+class EchoList : public ::testing::Test, protected testing::PhaseHost {
  protected:
-  EchoList() : env(dir.path()) {
-    env.Set("ZEP_DRIVE_C", dir.path());
-    SetText(rs->gtpath, "C:\\GT\\");
-    rs->table.NewStamp();
-    rs->table.s1 = 1;
-  }
-
   Data& Add(const char* id) {
     return testing::AddEcho(rs->table, {.id = id, .name = "NONE", .sysop = "SYSOP"});
   }
@@ -47,15 +41,9 @@ class EchoList : public ::testing::Test {
   void Read(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
-    WriteFile(dir / "GT/ECHOLIST.BBS", text);
+    Host("ECHOLIST.BBS", text);
     EchoListCheck(*rs, env);
   }
-
-  bool Said(const std::string& text) const { return env.console.find(text) != std::string::npos; }
-
-  TempDir dir;
-  TestEnv env;
-  std::unique_ptr<RunState> rs = FreshState();
 };
 
 TEST_F(EchoList, WorkedExample) {
@@ -108,7 +96,7 @@ TEST_F(EchoList, StatusTable) {
     EXPECT_STREQ(e.EchoDay, c.echo_day) << c.status;
     EXPECT_EQ(rs->e5, c.e5) << c.status;
     EXPECT_EQ(rs->e6, c.e6) << c.status;
-    EXPECT_EQ(Said("DOWN Echo"), std::string(c.echo_day) == "DOWN") << c.status;
+    EXPECT_EQ(Said("DOWN Echo"), std::string(c.echo_day) == "DOWN" ? 1 : 0) << c.status;
     rs->table.s1 = 1;
   }
   Data& e = Add("E12/345");

@@ -9,6 +9,7 @@
 #include "echotable/echo_table.h"
 #include "platform/fixed_text.h"
 #include "support/echo_tables.h"
+#include "support/phase_host.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -20,14 +21,11 @@ using testing::TempDir;
 using testing::TestEnv;
 using testing::WriteFile;
 
-class Mailin : public ::testing::Test {
+class Mailin : public ::testing::Test, protected testing::PhaseHost {
  protected:
-  Mailin() : env(dir.path()) {
-    env.Set("ZEP_DRIVE_C", dir.path());
-    SetText(rs->gtpath, "C:\\GT\\");
+  Mailin() {
     rs->date = {.da_year = 1994, .da_day = 2, .da_mon = 12};
     rs->table.SetStampDate("12-01");
-    rs->table.s1 = 1;
     MakeDirs(dir / "MAILIN");
   }
 
@@ -38,10 +36,6 @@ class Mailin : public ::testing::Test {
   Data& Of(const char* id) { return testing::EchoOf(rs->table, id); }
 
   void File(const std::string& name) { WriteFile(dir / ("MAILIN/" + name), "mail"); }
-
-  TempDir dir;
-  TestEnv env;
-  std::unique_ptr<RunState> rs = FreshState();
 };
 
 TEST_F(Mailin, WorkedExample) {
@@ -187,7 +181,9 @@ TEST_F(Mailin, PosixHostDirectoryHasNoMailin) {
   Data& e = Add("E12/345", "1130");
   File("F1202345.A12");
   Getfiles(*rs, env);
-  EXPECT_EQ(env.console, "\r\nReading directory /:\\MAILIN...");
+  EXPECT_EQ(env.console, "\r\nWARNING! MAILIN is not read: the host directory " + dir.path() +
+                             "/GT/ lies in no ZEP_DRIVE_X directory. Set ZEP_DRIVE_C (or the "
+                             "variable of the host's drive) to the directory of that drive.");
   EXPECT_EQ(e.ConRec, 0);
   EXPECT_EQ(rs->e7, 0);
 }

@@ -12,6 +12,7 @@
 
 #include "driver/zep.h"
 #include "echotable/echo_record.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep {
@@ -66,11 +67,7 @@ class TrackingRuns : public ::testing::Test {
   // for each echo.
   std::vector<std::string> Table() {
     std::vector<std::string> out;
-    const std::string bytes = ReadFile(drive / "GT/ZEP.DAT");
-    for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-      unsigned char raw[kRecordSize];
-      std::memcpy(raw, bytes.data() + at, kRecordSize);
-      const Data d = DecodeRecord(raw);
+    for (const Data& d : testing::DataFileRecords(ReadFile(drive / "GT/ZEP.DAT"))) {
       if (out.empty()) {
         out.push_back(std::string(d.EchoID) + " " + d.Source + " " + d.EchoDay);
       } else {
@@ -81,14 +78,7 @@ class TrackingRuns : public ::testing::Test {
     return out;
   }
 
-  int Closes() const {
-    int n = 0;
-    for (std::size_t at = console.find("EchoDayAdd..."); at != std::string::npos;
-         at = console.find("EchoDayAdd...", at + 1)) {
-      ++n;
-    }
-    return n;
-  }
+  int Closes() const { return static_cast<int>(testing::CountOf(console, "EchoDayAdd...")); }
 
   TempDir drive;
   std::string console;

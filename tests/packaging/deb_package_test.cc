@@ -26,12 +26,33 @@ using testing::RunBinary;
 using testing::TempDir;
 
 const std::string kSource = ZEP_SOURCE_DIR;
+const char* const kUnits[] = {"zep.service", "zep.timer", "zep@.service", "zep@.timer",
+                              "zep-mail@.service"};
+
+// A unit as the package should hold it: the source's, with the path of the
+// programs under /usr where the source leaves it open.
+std::string PackagedUnit(const std::string& unit) {
+  std::string text = ReadFile(kSource + "/contrib/systemd/" + unit);
+  if (text == "<missing>") text = ReadFile(kSource + "/contrib/systemd/" + unit + ".in");
+  for (std::size_t at; (at = text.find("@ZEP_BINDIR@")) != std::string::npos;) {
+    text.replace(at, 12, "/usr/bin");
+  }
+  return text;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The value of `key=` in a unit's text, or "".
+std::string Setting(const std::string& unit, const std::string& key) {
+  for (const std::string& line : Lines(unit)) {
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return "";
 }
 
 class DebPackage : public ::testing::Test {
@@ -94,17 +115,19 @@ TEST_F(DebPackage, HoldsTheProgramsTheirPagesTheExamplesAndTheDebianFiles) {
     EXPECT_EQ(mode, path.find("/bin/") != std::string::npos ? "-rwxr-xr-x" : "-rw-r--r--") << line;
     files.insert(path);
   }
-  const std::set<std::string> expected = {
+  std::set<std::string> expected = {
       "./usr/bin/zep",
       "./usr/bin/zepdump",
       "./usr/share/man/man1/zep.1.gz",
       "./usr/share/man/man1/zepdump.1.gz",
       "./usr/share/doc/zep/copyright",
       "./usr/share/doc/zep/changelog.Debian.gz",
-      "./usr/share/doc/zep/examples/zep.service",
-      "./usr/share/doc/zep/examples/zep.timer",
       "./usr/share/doc/zep/examples/zep.env",
   };
+  for (const char* unit : kUnits) {
+    expected.insert(std::string("./usr/lib/systemd/system/") + unit);
+    expected.insert(std::string("./usr/share/doc/zep/examples/") + unit);
+  }
   EXPECT_EQ(files, expected) << r.out;
 }
 
@@ -175,11 +198,53 @@ TEST_F(DebPackage, WhatItInstallsRuns) {
                                       {"-dc", usr + "share/doc/zep/changelog.Debian.gz"});
   EXPECT_EQ(changelog.out, ReadFile(kSource + "/packaging/changelog"));
   EXPECT_EQ(ReadFile(usr + "share/doc/zep/copyright"), ReadFile(kSource + "/packaging/copyright"));
-  for (const char* example : {"zep.service", "zep.timer", "zep.env"}) {
-    EXPECT_EQ(ReadFile(usr + "share/doc/zep/examples/" + example),
-              ReadFile(kSource + "/contrib/systemd/" + example))
-        << example;
+  EXPECT_EQ(ReadFile(usr + "share/doc/zep/examples/zep.env"),
+            ReadFile(kSource + "/contrib/systemd/zep.env"));
+  for (const char* unit : kUnits) {
+    EXPECT_EQ(ReadFile(usr + "lib/systemd/system/" + unit), PackagedUnit(unit)) << unit;
+    EXPECT_EQ(ReadFile(usr + "share/doc/zep/examples/" + unit), PackagedUnit(unit)) << unit;
   }
+  EXPECT_EQ(Setting(ReadFile(usr + "lib/systemd/system/zep.service"), "ExecStart"),
+            "/usr/bin/zep /D:3");
+}
+
+// The package's units pass `systemd-analyze verify`, the templates as an
+// instance too: copies whose ExecStart names the unpacked zep in place of
+// /usr/bin/zep (not installed on this machine), with the unpacked man
+// pages.
+TEST_F(DebPackage, ItsUnitsPassSystemdAnalyzeVerify) {
+  const std::string analyze = FindProgram("systemd-analyze");
+  if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not installed (Debian: systemd)";
+  ProgramResult x = RunBinary(FindProgram("dpkg-deb"), dir.path(), {}, {"-x", deb, dir / "root"});
+  ASSERT_EQ(x.status, 0) << x.err;
+  std::vector<std::string> args = {"verify"};
+  for (const char* unit : kUnits) {
+    std::string text = ReadFile(dir / ("root/usr/lib/systemd/system/" + std::string(unit)));
+    const std::size_t at = text.find("ExecStart=/usr/bin/zep ");
+    if (at != std::string::npos) text.replace(at + 10, 12, dir / "root/usr/bin/zep");
+    testing::WriteFile(dir / ("units/" + std::string(unit)), text);
+    args.push_back(dir / ("units/" + std::string(unit)));
+  }
+  for (const char* instance :
+       {"zep@node1.service", "zep@node1.timer", "zep-mail@zep.service.service"}) {
+    args.push_back(dir / ("units/" + std::string(instance)));
+  }
+  ProgramResult r = RunBinary(analyze, dir.path(), {{"MANPATH", dir / "root/usr/share/man"}}, args);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out + r.err, "");
+}
+
+// The units come disabled: no maintainer script enables or starts one (and
+// the package holds no link in a .wants directory, as its list of files
+// shows).
+TEST_F(DebPackage, EnablesNoUnit) {
+  ProgramResult r = DpkgDeb({"-e"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::set<std::string> control;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "DEBIAN")) {
+    control.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(control, (std::set<std::string>{"control", "md5sums"}));
 }
 
 // What lintian still says, each with the reason it stays:

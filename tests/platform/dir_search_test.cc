@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "support/test_env.h"
@@ -67,6 +70,42 @@ TEST(DirSearch, MissingDirectoryFindsNothing) {
   DirSearch search;
   char name[13];
   EXPECT_FALSE(search.First(env, "C:\\MAILIN\\F*.*", name));
+  EXPECT_FALSE(search.Failed());
+  // A file in the directory's place (ENOTDIR): no such directory either.
+  WriteFile(dir / "MAILIN", "a file");
+  EXPECT_FALSE(search.First(env, "C:\\MAILIN\\F*.*", name));
+  EXPECT_FALSE(search.Failed());
+}
+
+TEST(DirSearch, ADirectoryThatCannotBeOpenedOrListedIsAFailure) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  env.Set("ZEP_DRIVE_C", dir.path());
+  WriteFile(dir / "MAILIN/F1202345.A12", "");
+  char name[13];
+  for (Env::FileCall call : {Env::FileCall::kOpen, Env::FileCall::kRead}) {
+    for (int err : {EIO, EACCES}) {
+      env.FailFile(dir / "MAILIN", call, err);
+      DirSearch search;
+      EXPECT_FALSE(search.First(env, "C:\\MAILIN\\F*.*", name));
+      ASSERT_TRUE(search.Failed());
+      EXPECT_EQ(search.Reason(),
+                std::string(call == Env::FileCall::kOpen ? "cannot open: " : "read error: ") +
+                    std::strerror(err));
+      EXPECT_FALSE(search.Next(name));
+      env.FailFile(dir / "MAILIN", call, 0);
+      // The same search again, on a sound directory.
+      EXPECT_TRUE(search.First(env, "C:\\MAILIN\\F*.*", name));
+      EXPECT_FALSE(search.Failed());
+    }
+  }
+  if (geteuid() != 0) {  // root searches any directory
+    chmod((dir / "MAILIN").c_str(), 0);
+    DirSearch search;
+    EXPECT_FALSE(search.First(env, "C:\\MAILIN\\F*.*", name));
+    EXPECT_EQ(search.Reason(), std::string("cannot open: ") + std::strerror(EACCES));
+    chmod((dir / "MAILIN").c_str(), 0755);
+  }
 }
 
 }  // namespace

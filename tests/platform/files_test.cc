@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -196,20 +198,27 @@ TEST(TextReading, EveryLineAndEveryBufferByteAsByteByByte) {
   }
 }
 
-// Reads `path` with GetLine and, beside it, with NextLine (taking every
-// fifth piece of the second reader through GetLine, so that the two kinds of
-// call meet): every piece must be the same, at the same place in the file.
-void ExpectNextLineAsGetLine(Env& env, const char* path, int size, const std::string& what) {
+// Reads `path` (whose bytes are `text`) with NextLine, taking every fifth
+// piece through GetLine so that the two kinds of call meet: every piece must
+// be the model's (ModelGetLine), and at the place in the file where a
+// reading by GetLine alone has it (the model knows no file offsets).
+void ExpectNextLineAsTheModel(Env& env, const char* path, const std::string& text, int size,
+                              const std::string& what) {
   FileReader by_copy;
   FileReader in_place;
   ASSERT_TRUE(by_copy.Open(env, path));
   ASSERT_TRUE(in_place.Open(env, path));
+  const std::string seen = WithoutCtrlZ(text);
+  std::size_t pos = 0;
   std::vector<char> want(static_cast<std::size_t>(size));
+  std::vector<char> copied(static_cast<std::size_t>(size));
   std::vector<char> mixed(static_cast<std::size_t>(size));
   // With room for no character a piece is empty and reading never ends.
   const int pieces = size == 1 ? 3 : INT32_MAX;
   for (int line = 0; line < pieces; ++line) {
-    const bool want_more = by_copy.GetLine(want.data(), size);
+    const bool want_more = size == 1 ? ((want[0] = '\0'), pos < seen.size())
+                                     : ModelGetLine(seen, &pos, want.data(), size);
+    ASSERT_EQ(by_copy.GetLine(copied.data(), size), want_more) << what << " line " << line;
     if (line % 5 == 4) {
       const bool got_more = in_place.GetLine(mixed.data(), size);
       ASSERT_EQ(got_more, want_more) << what << " line " << line;
@@ -219,24 +228,24 @@ void ExpectNextLineAsGetLine(Env& env, const char* path, int size, const std::st
       EXPECT_STREQ(mixed.data(), want.data()) << what << " line " << line;
       continue;
     }
-    const char* text = nullptr;
+    const char* piece = nullptr;
     std::size_t len = 0;
-    const bool got_more = in_place.NextLine(size, &text, &len);
+    const bool got_more = in_place.NextLine(size, &piece, &len);
     ASSERT_EQ(got_more, want_more) << what << " line " << line;
     ASSERT_EQ(in_place.Tell(), by_copy.Tell()) << what << " line " << line;
     if (!want_more) break;
     ASSERT_LT(len, static_cast<std::size_t>(size)) << what << " line " << line;
-    ASSERT_EQ(std::string(text, len), std::string(want.data(), len)) << what << " line " << line;
+    ASSERT_EQ(std::string(piece, len), std::string(want.data(), len)) << what << " line " << line;
     ASSERT_EQ(want[len], '\0') << what << " line " << line;
-    ASSERT_EQ(text[len], '\0') << what << " line " << line;
+    ASSERT_EQ(piece[len], '\0') << what << " line " << line;
     // The slack is readable (the sanitizers check it).
-    volatile char last = text[len + FileReader::kLineSlack - 1];
+    volatile char last = piece[len + FileReader::kLineSlack - 1];
     (void)last;
   }
   EXPECT_FALSE(in_place.Failed());
 }
 
-TEST(TextReading, NextLineGivesThePiecesOfGetLineInPlace) {
+TEST(TextReading, NextLineGivesTheModelsPiecesInPlace) {
   TempDir dir;
   TestEnv env(dir.path());
   RandomTexts random;
@@ -246,8 +255,8 @@ TEST(TextReading, NextLineGivesThePiecesOfGetLineInPlace) {
     std::string text = random.Text(length, round % 3 == 0 ? 50 : 1000000);
     WriteFile(dir / "T.TXT", text);
     for (int size : sizes) {
-      ExpectNextLineAsGetLine(env, "T.TXT", size,
-                              "round " + std::to_string(round) + " size " + std::to_string(size));
+      ExpectNextLineAsTheModel(env, "T.TXT", text, size,
+                               "round " + std::to_string(round) + " size " + std::to_string(size));
     }
   }
   // Line ends, lone CRs and Ctrl-Z at and around the 64 KiB boundaries of
@@ -257,8 +266,8 @@ TEST(TextReading, NextLineGivesThePiecesOfGetLineInPlace) {
       std::string text = std::string(before, 'x') + end + "END\r\n" + std::string(70000, 'y') + end;
       WriteFile(dir / "B.TXT", text);
       for (int size : {180, 65536, 65537, 70000}) {
-        ExpectNextLineAsGetLine(
-            env, "B.TXT", size,
+        ExpectNextLineAsTheModel(
+            env, "B.TXT", text, size,
             "before " + std::to_string(before) + " size " + std::to_string(size));
       }
     }
@@ -293,6 +302,38 @@ std::vector<Piece> PiecesOf(FileReader& in, int size) {
     out.push_back(Piece{offset, std::string(text, len)});
   }
   return out;
+}
+
+TEST(TextReading, NextLineCutsWorkedPieces) {
+  using P = std::vector<Piece>;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int size;
+    P pieces;
+  } cases[] = {
+      {"crlf reads as lf", "AB\r\nCD\r\n", 80, P{{0, "AB\n"}, {4, "CD\n"}}},
+      {"lone cr stays", "A\rB\n", 80, P{{0, "A\rB\n"}}},
+      {"trailing cr", "AB\r", 80, P{{0, "AB\r"}}},
+      {"long line in pieces", "ABCDEFG\n", 4, P{{0, "ABC"}, {3, "DEF"}, {6, "G\n"}}},
+      {"line end in next piece", "ABC\nD", 4, P{{0, "ABC"}, {3, "\n"}, {4, "D"}}},
+      {"ctrl-z counts toward no piece", "AB\032\032CDEF", 5, P{{0, "ABCD"}, {6, "EF"}}},
+      {"ctrl-z inside a line", "AB\r\nH\032I\r\n", 80, P{{0, "AB\n"}, {4, "HI\n"}}},
+      {"ctrl-z at the end", "AB\r\n\032\032", 80, P{{0, "AB\n"}}},
+      {"zero bytes are in the piece", std::string("A\0B\n", 4), 80,
+       P{{0, std::string("A\0B\n", 4)}}},
+      {"empty file", "", 80, P{}},
+  };
+  TempDir dir;
+  TestEnv env(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / "f.txt", c.bytes);
+    FileReader in;
+    ASSERT_TRUE(in.Open(env, "f.txt"));
+    EXPECT_EQ(PiecesOf(in, c.size), c.pieces);
+    EXPECT_FALSE(in.Failed());
+  }
 }
 
 TEST(TextReading, RegionsFromLineStartsGiveThePiecesOfTheWholeReading) {
@@ -408,7 +449,72 @@ TEST(TextReading, DirectoryIsNoFile) {
   testing::MakeDirs(dir / "D");
   FileReader in;
   EXPECT_FALSE(in.Open(env, "D"));
-  EXPECT_TRUE(FileExists(env, "D"));
+  EXPECT_EQ(FileExists(env, "D"), Exists::kYes);
+}
+
+TEST(FileLookup, OnlyNoSuchFileIsAbsent) {
+  TempDir dir;
+  TestEnv env(dir.path());
+  WriteFile(dir / "f.txt", "text\n");
+  testing::MakeDirs(dir / "D");
+  symlink("loop", (dir / "loop").c_str());
+  FileReader in;
+  std::string reason;
+  // Nothing there: no such file, or a file where a directory of the path
+  // should be.
+  for (const char* path : {"none.txt", "f.txt/x"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FileExists(env, path, &reason), Exists::kNo);
+    EXPECT_FALSE(in.Open(env, path));
+    EXPECT_TRUE(in.Absent());
+  }
+  // Something there that is no file to read.
+  EXPECT_FALSE(in.Open(env, "D"));
+  EXPECT_FALSE(in.Absent());
+  EXPECT_EQ(in.Reason(), "not an ordinary file");
+  // A look that fails otherwise: a link loop, and a failing disk or a
+  // refused permission on each call.
+  EXPECT_EQ(FileExists(env, "loop", &reason), Exists::kUnknown);
+  EXPECT_EQ(reason, std::string("cannot open: ") + std::strerror(ELOOP));
+  EXPECT_FALSE(in.Open(env, "loop"));
+  EXPECT_FALSE(in.Absent());
+  for (int err : {EIO, EACCES}) {
+    SCOPED_TRACE(err);
+    const std::string cannot = std::string("cannot open: ") + std::strerror(err);
+    env.FailFile(dir / "f.txt", Env::FileCall::kStat, err);
+    EXPECT_EQ(FileExists(env, "f.txt", &reason), Exists::kUnknown);
+    EXPECT_EQ(reason, cannot);
+    EXPECT_FALSE(in.Open(env, "f.txt"));
+    EXPECT_FALSE(in.Absent());
+    EXPECT_EQ(in.Reason(), cannot);
+    env.FailFile(dir / "f.txt", Env::FileCall::kStat, 0);
+    env.FailFile(dir / "f.txt", Env::FileCall::kOpen, err);
+    EXPECT_EQ(FileExists(env, "f.txt"), Exists::kYes);
+    EXPECT_FALSE(in.Open(env, "f.txt"));
+    EXPECT_FALSE(in.Absent());
+    EXPECT_EQ(in.Reason(), cannot);
+    env.FailFile(dir / "f.txt", Env::FileCall::kOpen, 0);
+    env.FailFile(dir / "f.txt", Env::FileCall::kRead, err);
+    ASSERT_TRUE(in.Open(env, "f.txt"));
+    char line[80];
+    EXPECT_FALSE(in.GetLine(line, sizeof line));
+    EXPECT_TRUE(in.Failed());
+    EXPECT_EQ(in.Reason(), std::string("read error: ") + std::strerror(err));
+    env.FailFile(dir / "f.txt", Env::FileCall::kRead, 0);
+  }
+  // The seam taken away, the file reads again.
+  ASSERT_TRUE(in.Open(env, "f.txt"));
+  char line[80];
+  ASSERT_TRUE(in.GetLine(line, sizeof line));
+  EXPECT_STREQ(line, "text\n");
+  if (geteuid() != 0) {  // root searches any directory
+    WriteFile(dir / "D/g.txt", "");
+    chmod((dir / "D").c_str(), 0);
+    EXPECT_EQ(FileExists(env, "D/g.txt"), Exists::kUnknown);
+    EXPECT_FALSE(in.Open(env, "D/g.txt"));
+    EXPECT_FALSE(in.Absent());
+    chmod((dir / "D").c_str(), 0755);
+  }
 }
 
 TEST(TextWriting, LfStoredAsCrLfAndFileReplacedWhole) {
@@ -490,7 +596,6 @@ TEST(TextWriting, ALinkInTheFilesPlaceIsWrittenThroughAndStays) {
       {"relative link", {{"ZEP.BBS", "../web/zep.bbs"}}, true},
       {"absolute link", {{"ZEP.BBS", "@/web/zep.bbs"}}, true},
       {"chain of links", {{"ZEP.BBS", "LINK2"}, {"LINK2", "../web/zep.bbs"}}, true},
-      {"dangling link: the file is made", {{"ZEP.BBS", "../web/zep.bbs"}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -530,7 +635,13 @@ TEST(TextWriting, ALinkThatEndsNowhereFailsAndChangesNothing) {
   FileWriter missing;
   EXPECT_FALSE(missing.Create(env, "C.BBS", FileWriter::Mode::kText));
   EXPECT_NE(missing.Reason().find("No such file"), std::string::npos) << missing.Reason();
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"A.BBS", "B.BBS", "C.BBS"}));
+  // A link to a file that does not exist makes none there.
+  ASSERT_EQ(symlink("D.TXT", (dir / "D.BBS").c_str()), 0);
+  FileWriter dangling;
+  EXPECT_FALSE(dangling.Create(env, "D.BBS", FileWriter::Mode::kText));
+  EXPECT_TRUE(dangling.Refused());
+  EXPECT_EQ(dangling.Reason(), "a symbolic link to nothing; no file is made through a link");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"A.BBS", "B.BBS", "C.BBS", "D.BBS"}));
   EXPECT_EQ(LinkOf(dir / "A.BBS"), "B.BBS");
 }
 

@@ -1,6 +1,6 @@
-// A run state built by hand for the report tests: the run's date and time,
-// report paths in a temporary directory, and echo records with the
-// placeholder texts of a first run.
+// The host of the report tests: the phase host with the run's date and
+// time, both reports in the temporary directory itself, and echo records
+// with the placeholder texts of a first run.
 #pragma once
 
 #include <string>
@@ -8,23 +8,23 @@
 #include "driver/run_state.h"
 #include "platform/fixed_text.h"
 #include "support/echo_tables.h"
+#include "support/phase_host.h"
 #include "support/test_env.h"
 
 namespace zep::testing {
 
-// 7 March 1994, 09:05; both reports in `dir`; no echo yet (s1 1).
-inline std::unique_ptr<RunState> ReportState(const std::string& dir) {
-  auto rs = FreshState();
-  SetText(rs->year, "1994");
-  SetText(rs->month, "3");
-  SetText(rs->day, "7");
-  SetText(rs->hour, "09");
-  SetText(rs->min, "05");
-  SetText(rs->ZEPfile, (dir + "/ZEP.BBS").c_str());
-  SetText(rs->ZEPErrFile, (dir + "/ZEPERR.LOG").c_str());
-  rs->table.s1 = 1;
-  return rs;
-}
+// 7 March 1994, 09:05; no echo yet (s1 1).
+struct ReportHost : PhaseHost {
+  ReportHost() {
+    SetText(rs->year, "1994");
+    SetText(rs->month, "3");
+    SetText(rs->day, "7");
+    SetText(rs->hour, "09");
+    SetText(rs->min, "05");
+    SetText(rs->ZEPfile, (dir / "ZEP.BBS").c_str());
+    SetText(rs->ZEPErrFile, (dir / "ZEPERR.LOG").c_str());
+  }
+};
 
 // Appends an echo record as a first run leaves it: received (ConRec 1) and
 // distributed (ConMessDist 1) unless the caller changes that.

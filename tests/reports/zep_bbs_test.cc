@@ -13,8 +13,7 @@ namespace {
 
 using testing::AddEcho;
 using testing::ReadFile;
-using testing::ReportState;
-using testing::TempDir;
+using testing::ReportHost;
 using testing::TestEnv;
 using testing::WriteFile;
 
@@ -38,11 +37,7 @@ std::string Totals(int total, int missing, const std::string& percent) {
 
 const char kHint[] = "\r\n\r\n\t\tCheck file ZEPERR.LOG for errors found!";
 
-struct Report {
-  TempDir dir;
-  TestEnv env{dir.path()};
-  std::unique_ptr<RunState> rs = ReportState(dir.path());
-
+struct Report : ReportHost {
   std::string Run() {
     ReportZepbbs(*rs, env);
     return ReadFile(dir / "ZEP.BBS");
@@ -68,6 +63,7 @@ TEST(ReportZepbbs, EightEchosThreeRowsAndAnError) {
 }
 
 TEST(ReportZepbbs, NoEchos) {
+  // 0 of 0: no totals and no percentage that would divide by nothing.
   Report r;
   EXPECT_EQ(r.Run(), std::string(kHeading) + "All Echos Received.\r\n");
   EXPECT_EQ(r.rs->e4, 0);
@@ -134,8 +130,12 @@ TEST(ReportZepbbs, Percentages) {
     int total;
     const char* printed;
   };
-  const Case cases[] = {{1, 3, "33.3"}, {3, 8, "37.5"}, {2, 2, "100.0"},
-                        {0, 5, "0.0"},  {2, 3, "66.7"}, {1, 299, "0.3"}};
+  // 1 of 16 is 6.25 exactly, printed to the even digit; 47 of 80 is
+  // 58.749996 in single precision, so it prints 58.7 where a double would
+  // print 58.8.
+  const Case cases[] = {{2, 8, "25.0"},  {1, 3, "33.3"},  {3, 8, "37.5"},  {2, 2, "100.0"},
+                        {0, 5, "0.0"},   {2, 3, "66.7"},  {1, 299, "0.3"}, {1, 16, "6.2"},
+                        {3, 16, "18.8"}, {47, 80, "58.7"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed);
     Report r;
@@ -151,9 +151,19 @@ TEST(ReportZepbbs, Percentages) {
 }
 
 TEST(ReportZepbbs, PercentInSinglePrecision) {
-  // 1/3 in single precision is 0.33333334f; times 100 held in a float.
-  EXPECT_EQ(NotReceivedPercent(1, 3), static_cast<float>((1.0f / 3.0f) * 100.0));
-  EXPECT_EQ(NotReceivedPercent(3, 8), 37.5f);
+  struct Case {
+    int missing;
+    int total;
+    float percent;
+  };
+  // Worked in single precision: the share first, then times 100.
+  const Case cases[] = {{2, 8, 25.0f},         {3, 8, 37.5f},     {1, 16, 6.25f},
+                        {1, 3, 33.333336f},    {2, 3, 66.66667f}, {47, 80, 58.749996f},
+                        {1, 299, 0.33444816f}, {0, 5, 0.0f},      {5, 5, 100.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.missing) + " of " + std::to_string(c.total));
+    EXPECT_EQ(NotReceivedPercent(c.missing, c.total), c.percent);
+  }
 }
 
 TEST(ReportZepbbs, HintFollowsE1ToE6AndTheHostFileErrorsButNotE7) {

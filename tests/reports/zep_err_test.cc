@@ -15,8 +15,7 @@ namespace {
 using testing::AddEcho;
 using testing::PathExists;
 using testing::ReadFile;
-using testing::ReportState;
-using testing::TempDir;
+using testing::ReportHost;
 using testing::TestEnv;
 
 const char kHeading[] =
@@ -24,11 +23,7 @@ const char kHeading[] =
     "ZEP v1.10 Error Report                        Date: 3-7-1994    Time: 09:05\r\n"
     "******************************************************************************\r\n";
 
-struct Report {
-  TempDir dir;
-  TestEnv env{dir.path()};
-  std::unique_ptr<RunState> rs = ReportState(dir.path());
-
+struct Report : ReportHost {
   std::string Run() {
     ReportZepErr(*rs, env);
     return ReadFile(dir / "ZEPERR.LOG");
@@ -226,11 +221,7 @@ TEST(ReportZepErr, AFullListOfHostFileErrorsSaysSoOnce) {
   const std::string full =
       "ERROR! More than 50 host file errors: the later ones are only on the console.";
   EXPECT_EQ(r.rs->e8, kHostFileErrSize + 1);
-  std::size_t said = 0;
-  for (auto at = r.env.console.find(full); at != std::string::npos;
-       at = r.env.console.find(full, at + 1))
-    ++said;
-  EXPECT_EQ(said, 1u);
+  EXPECT_EQ(r.Said(full), 1);
   EXPECT_NE(r.env.console.find("\r\nERROR! Cannot read F54 (x)."), std::string::npos);
   EXPECT_EQ(r.Run(),
             std::string(kHeading) + "Host File Errors:\r\n" + lines + "\t" + full + "\r\n\r\n\r\n");

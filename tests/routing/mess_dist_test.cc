@@ -57,7 +57,7 @@ TEST(MessDistBreakdown, ListNeverRunsPastItsCapacity) {
     MessDistBreakdown(line, EndCheck, *list);
   }
   EXPECT_EQ(list->count, kMessDistSize);
-  EXPECT_STREQ(list->LeftOut, "E10/301");
+  EXPECT_STREQ(list->LeftOut.first, "E10/301");
 }
 
 // A routed table E12/001, E12/002, E12/003, and a routing file of both

@@ -174,7 +174,7 @@ TEST(RoutInstBreakdown, ListNeverRunsPastItsCapacity) {
   RoutInstBreakdown("x E13/001 y 111/111", EndCheck, *list);
   EXPECT_EQ(list->count, kRoutListSize);
   EXPECT_STREQ(list->RoutInst[299], "E12/300");
-  EXPECT_STREQ(list->LeftOut, "E12/301");
+  EXPECT_STREQ(list->LeftOut.first, "E12/301");
 }
 
 // A routing file of the echos E12/001 onward, one line each.
@@ -252,7 +252,7 @@ TEST(RoutInstCheck, OverCapacity) {
     auto list = std::make_unique<RoutList>();
     RoutInstRead(*h.rs, h.env, *list);
     EXPECT_EQ(list->count, 300);
-    EXPECT_STREQ(list->LeftOut, "");
+    EXPECT_STREQ(list->LeftOut.first, "");
   }
   // 301: the last is left out, said once, and no record may be dropped.
   {

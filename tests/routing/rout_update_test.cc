@@ -14,6 +14,7 @@ namespace zep {
 namespace {
 
 using testing::RoutingHost;
+using testing::ShowRecord;
 
 struct In {
   const char* id;
@@ -103,27 +104,16 @@ TEST(RoutInstDupCheck, MoreThan300PairsAreNotStoredPastTheList) {
       << h2.env.console.substr(h2.env.console.size() - 300);
 }
 
-// Every field of a record, for comparing whole records.
-std::string Show(const Data& d) {
-  char buf[300];
-  std::snprintf(buf, sizeof buf, "%d|%s|%s|%s|%s|%s|%s|%d %d %d %d %d", static_cast<int>(d.NoDays),
-                d.EchoID, d.EchoDay, d.EchoName, d.Source, d.sysop, d.NetNode,
-                static_cast<int>(d.ConMessDist), static_cast<int>(d.ConRec),
-                static_cast<int>(d.RecDup), static_cast<int>(d.Sponsor),
-                static_cast<int>(d.RoutCheck));
-  return buf;
-}
-
 TEST(RoutingUpdate, NewTable) {
   RoutingHost h;
   h.rs->initfile = 1;
   h.rs->table.s1 = 1;
   Route(h, *List({{"E12/002", "SPONSOR", 1}, {"E12/001", "123/456"}}));
   ASSERT_EQ(h.rs->table.s1, 3);
-  EXPECT_EQ(Show(h.rs->table.EchoData[0]), "0|00-00|0000|0|00:00|0|0|0 0 0 0 0");
-  EXPECT_EQ(Show(h.rs->table.EchoData[1]),
+  EXPECT_EQ(ShowRecord(h.rs->table.EchoData[0]), "0|00-00|0000|0|00:00|0|0|0 0 0 0 0");
+  EXPECT_EQ(ShowRecord(h.rs->table.EchoData[1]),
             "0|E12/001|None|NOT IN ECHOLIST.BBS         |123/456|SYSOP            |None|0 0 0 0 1");
-  EXPECT_EQ(Show(h.rs->table.EchoData[2]),
+  EXPECT_EQ(ShowRecord(h.rs->table.EchoData[2]),
             "0|E12/002|None|NOT IN ECHOLIST.BBS         |SPONSOR|SYSOP            |None|0 0 0 1 1");
 }
 
@@ -138,10 +128,10 @@ TEST(RoutingUpdate, LaterRunAddsSortsKeepsAndClearsMarks) {
   Data stamp = h.rs->table.EchoData[0];
   Route(h, *List({{"E12/003", "333/333"}, {"E12/001", "111/111"}, {"e12/002", "222/222"}}));
   ASSERT_EQ(h.rs->table.s1, 4);
-  EXPECT_EQ(Show(h.rs->table.EchoData[0]), Show(stamp));
-  EXPECT_EQ(Show(h.rs->table.EchoData[1]), "1|E12/001|A1B2|SOME ECHO|111/111|||0 0 0 0 1");
-  EXPECT_EQ(Show(h.rs->table.EchoData[2]), "2|E12/002|A1B2|SOME ECHO|222/222|||0 0 0 0 1");
-  EXPECT_EQ(Show(h.rs->table.EchoData[3]),
+  EXPECT_EQ(ShowRecord(h.rs->table.EchoData[0]), ShowRecord(stamp));
+  EXPECT_EQ(ShowRecord(h.rs->table.EchoData[1]), "1|E12/001|A1B2|SOME ECHO|111/111|||0 0 0 0 1");
+  EXPECT_EQ(ShowRecord(h.rs->table.EchoData[2]), "2|E12/002|A1B2|SOME ECHO|222/222|||0 0 0 0 1");
+  EXPECT_EQ(ShowRecord(h.rs->table.EchoData[3]),
             "0|E12/003|None|NONE                        |333/333|SYSOP            |None|0 0 0 0 1");
 }
 

@@ -10,48 +10,21 @@
 #include "driver/zep.h"
 #include "echotable/echo_record.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 #include "support/test_env.h"
 
 namespace zep {
 namespace {
 
+using testing::DataFileBytes;
+using testing::DataFileRecords;
 using testing::FreshState;
 using testing::MakeDirs;
 using testing::ReadFile;
+using testing::ShowRecord;
 using testing::TempDir;
 using testing::TestEnv;
 using testing::WriteFile;
-
-std::vector<Data> Records(const std::string& bytes) {
-  std::vector<Data> out;
-  for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-    unsigned char raw[kRecordSize];
-    std::memcpy(raw, bytes.data() + at, kRecordSize);
-    out.push_back(DecodeRecord(raw));
-  }
-  return out;
-}
-
-std::string Bytes(const std::vector<Data>& records) {
-  std::string out;
-  for (const Data& d : records) {
-    unsigned char raw[kRecordSize];
-    EncodeRecord(d, raw);
-    out.append(reinterpret_cast<const char*>(raw), kRecordSize);
-  }
-  return out;
-}
-
-// Every field of a record.
-std::string Show(const Data& d) {
-  char buf[300];
-  std::snprintf(buf, sizeof buf, "%d|%s|%s|%s|%s|%s|%s|%d %d %d %d %d", static_cast<int>(d.NoDays),
-                d.EchoID, d.EchoDay, d.EchoName, d.Source, d.sysop, d.NetNode,
-                static_cast<int>(d.ConMessDist), static_cast<int>(d.ConRec),
-                static_cast<int>(d.RecDup), static_cast<int>(d.Sponsor),
-                static_cast<int>(d.RoutCheck));
-  return buf;
-}
 
 class RoutingRuns : public ::testing::Test {
  protected:
@@ -74,7 +47,8 @@ class RoutingRuns : public ::testing::Test {
 
   std::vector<std::string> Table() {
     std::vector<std::string> out;
-    for (const Data& d : Records(ReadFile(drive / "GT/ZEP.DAT"))) out.push_back(Show(d));
+    for (const Data& d : DataFileRecords(ReadFile(drive / "GT/ZEP.DAT")))
+      out.push_back(ShowRecord(d));
     return out;
   }
 
@@ -112,9 +86,9 @@ TEST_F(RoutingRuns, TableFollowsTheRoutingFile) {
                            "0|E12/010" + fresh + "100/100" + sysop + "0 0 0 0 1"}));
 
   // Days pass between the runs (as the bagger log would count them).
-  std::vector<Data> saved = Records(ReadFile(drive / "GT/ZEP.DAT"));
+  std::vector<Data> saved = DataFileRecords(ReadFile(drive / "GT/ZEP.DAT"));
   for (std::size_t i = 1; i < saved.size(); ++i) saved[i].NoDays = static_cast<int16_t>(i * 10);
-  WriteFile(drive / "GT/ZEP.DAT", Bytes(saved));
+  WriteFile(drive / "GT/ZEP.DAT", DataFileBytes(saved));
 
   // The second routing file drops E12/003 and the include, turns E12/002
   // into a fed echo, E12/001 into a sponsored one, and adds E12/000.
@@ -171,12 +145,12 @@ TEST_F(RoutingRuns, IncludeFileWithATypoLosesNoRecordAndTheMendedOneGoesOn) {
   Run();
   ASSERT_EQ(status, kExitOk);
   // Days pass (as the bagger log would count them).
-  std::vector<Data> saved = Records(ReadFile(drive / "GT/ZEP.DAT"));
+  std::vector<Data> saved = DataFileRecords(ReadFile(drive / "GT/ZEP.DAT"));
   for (std::size_t i = 1; i < saved.size(); ++i) {
     saved[i].NoDays = static_cast<int16_t>(i * 10);
     SetText(saved[i].EchoDay, "0302");
   }
-  WriteFile(drive / "GT/ZEP.DAT", Bytes(saved));
+  WriteFile(drive / "GT/ZEP.DAT", DataFileBytes(saved));
   const Rows before = Table();
   ASSERT_EQ(before.size(), 4u);
 

@@ -1,7 +1,10 @@
 #include "support/echo_tables.h"
 
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
+#include "echotable/echo_record.h"
 #include "platform/fixed_text.h"
 
 namespace zep::testing {
@@ -65,6 +68,46 @@ std::vector<std::string> EchoIds(const EchoTable& table) {
   std::vector<std::string> ids;
   for (int i = 1; i < table.InUse(); ++i) ids.emplace_back(table.EchoData[i].EchoID);
   return ids;
+}
+
+std::string DataFileBytes(const std::vector<Data>& records) {
+  std::string out;
+  unsigned char bytes[kRecordSize];
+  for (const Data& d : records) {
+    EncodeRecord(d, bytes);
+    out.append(reinterpret_cast<const char*>(bytes), kRecordSize);
+  }
+  return out;
+}
+
+std::string DataFileBytes(const EchoTable& table) {
+  return DataFileBytes(std::vector<Data>(table.EchoData, table.EchoData + table.s1));
+}
+
+std::vector<Data> DataFileRecords(const std::string& bytes) {
+  std::vector<Data> out;
+  unsigned char record[kRecordSize];
+  for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+    std::memcpy(record, bytes.data() + at, kRecordSize);
+    out.push_back(DecodeRecord(record));
+  }
+  return out;
+}
+
+std::string ShowRecord(const Data& d) {
+  char buf[300];
+  std::snprintf(buf, sizeof buf, "%d|%s|%s|%s|%s|%s|%s|%d %d %d %d %d", static_cast<int>(d.NoDays),
+                d.EchoID, d.EchoDay, d.EchoName, d.Source, d.sysop, d.NetNode,
+                static_cast<int>(d.ConMessDist), static_cast<int>(d.ConRec),
+                static_cast<int>(d.RecDup), static_cast<int>(d.Sponsor),
+                static_cast<int>(d.RoutCheck));
+  return buf;
+}
+
+std::string ShowTable(const EchoTable& table) {
+  std::string out;
+  for (int i = 0; i < table.s1; ++i) out += ShowRecord(table.EchoData[i]) + "\n";
+  return out;
 }
 
 }  // namespace zep::testing

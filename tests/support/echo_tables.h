@@ -55,4 +55,19 @@ Data& EchoOf(EchoTable& table, const char* id);
 // The echo IDs of records 1 to s1 - 1, in table order.
 std::vector<std::string> EchoIds(const EchoTable& table);
 
+// The bytes of a ZEP.DAT that holds `records` in this order.
+std::string DataFileBytes(const std::vector<Data>& records);
+// The bytes of a ZEP.DAT that holds records 0 to s1 - 1 of `table`.
+std::string DataFileBytes(const EchoTable& table);
+// The whole records of ZEP.DAT bytes, in file order (bytes after the last
+// whole record are left out).
+std::vector<Data> DataFileRecords(const std::string& bytes);
+
+// Every field of a record on one line, the fields in record order and
+// separated by "|" (the five flags by blanks), for comparing whole records
+// and showing them in a failure message.
+std::string ShowRecord(const Data& d);
+// ShowRecord of records 0 to s1 - 1, one a line.
+std::string ShowTable(const EchoTable& table);
+
 }  // namespace zep::testing

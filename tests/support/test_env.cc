@@ -151,4 +151,10 @@ ProgramResult RunBinary(const std::string& binary, const std::string& dir,
   return r;
 }
 
+std::size_t CountOf(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace zep::testing

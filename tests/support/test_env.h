@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/run_state.h"
@@ -75,10 +76,23 @@ class TestEnv : public Env {
   bool ConsoleIsTerminal() override { return terminal; }
   void Flush() override {}
 
+  // Makes `call` on the Linux path `path` (as MapPath gives it) fail with
+  // `err`, as a failing disk or a refused permission would, for every run
+  // with this Env; 0 takes the fault away.
+  void FailFile(const std::string& path, FileCall call, int err) { faults_[{path, call}] = err; }
+  int FileFault(const std::string& path, FileCall call) override {
+    const auto it = faults_.find({path, call});
+    return it == faults_.end() ? 0 : it->second;
+  }
+
  private:
+  std::map<std::pair<std::string, FileCall>, int> faults_;
   std::string start_dir_;
   std::map<std::string, std::string> vars_;
 };
+
+// How often `what` stands in `text`, overlapping ones counted.
+std::size_t CountOf(const std::string& text, const std::string& what);
 
 // A fresh run state on the heap (it is too large for a test's stack).
 inline std::unique_ptr<RunState> FreshState() { return std::make_unique<RunState>(); }

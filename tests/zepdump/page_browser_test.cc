@@ -112,5 +112,56 @@ TEST_F(PageTest, HeadlessChromiumDrawsIt) {
   EXPECT_GT(ink, 200) << "no text drawn: " << seen.out;
 }
 
+// On a phone 420 pixels wide (mobile emulation: without a viewport line
+// the page would be laid out 980 pixels wide and shown shrunk) the page is
+// laid out as wide as the screen and nothing scrolls sideways; on a screen
+// 1200 pixels wide it is drawn as a table. Measured from outside the page
+// through Chromium's DevTools protocol: the page holds no script.
+TEST_F(PageTest, FitsAPhoneAndAWideScreen) {
+  const std::string chromium = FindProgram("chromium");
+  const std::string timeout = FindProgram("timeout");
+  const std::string python = FindProgram("python3");
+  if (chromium.empty() || timeout.empty() || python.empty()) {
+    GTEST_SKIP() << "chromium, timeout or python3 is not installed: the page is not drawn";
+  }
+  struct Screen {
+    int width;
+    const char* kind;
+  } screens[] = {{420, "mobile"}, {1200, "desktop"}};
+  for (const Screen& screen : screens) {
+    const std::string png = dir / ("zep-" + std::to_string(screen.width) + ".png");
+    auto r = RunBinary(timeout, dir.path(), {{"HOME", dir.path()}},
+                       {"90", python, kScripts + "measure_page.py", chromium, page,
+                        std::to_string(screen.width), png, screen.kind});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(r.out);
+    int inner = 0, scroll_width = 0, scroll_height = 0;
+    in >> inner >> scroll_width >> scroll_height;
+    EXPECT_EQ(inner, screen.width) << r.out;
+    EXPECT_LE(scroll_width, screen.width) << "the page scrolls sideways: " << r.out;
+    auto seen = RunBinary(python, dir.path(), {}, {kScripts + "check_png.py", png, "c62828"});
+    ASSERT_EQ(seen.status, 0) << seen.err;
+    std::istringstream shown(seen.out);
+    int width = 0, height = 0, detail = 0, red = 0;
+    shown >> width >> height >> detail >> red;
+    EXPECT_EQ(width, screen.width);
+    EXPECT_EQ(height, scroll_height);
+    // The bars of 9 and 5 days, whole: 300 and 166 pixels wide, 14 high.
+    EXPECT_GT(red, 14 * (300 + 166)) << seen.out;
+  }
+  // The same measure of a page without its viewport line finds the fault.
+  std::string text = ReadFile(page);
+  const std::string viewport =
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  ASSERT_NE(text.find(viewport), std::string::npos);
+  text.erase(text.find(viewport), viewport.size());
+  WriteFile(dir / "shrunk.html", text);
+  auto r = RunBinary(timeout, dir.path(), {{"HOME", dir.path()}},
+                     {"90", python, kScripts + "measure_page.py", chromium, dir / "shrunk.html",
+                      "420", dir / "shrunk.png", "mobile"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 4), "980 ") << r.out;
+}
+
 }  // namespace
 }  // namespace zep

@@ -6,6 +6,7 @@
 
 #include "echotable/table_dump.h"
 #include "platform/fixed_text.h"
+#include "support/echo_tables.h"
 
 namespace zep::testing {
 
@@ -46,14 +47,6 @@ inline DumpTable MakeTable(const char* date, std::initializer_list<TableEcho> ec
 }
 
 // The file image of a table.
-inline std::string TableBytes(const DumpTable& t) {
-  std::string bytes;
-  unsigned char record[kRecordSize];
-  for (const Data& d : t.records) {
-    EncodeRecord(d, record);
-    bytes.append(reinterpret_cast<const char*>(record), kRecordSize);
-  }
-  return bytes;
-}
+inline std::string TableBytes(const DumpTable& t) { return DataFileBytes(t.records); }
 
 }  // namespace zep::testing
