@@ -109,6 +109,18 @@ ProgramResult RunBinary(const std::string& binary, const std::string& dir,
                         const std::map<std::string, std::string>& env_vars,
                         const std::vector<std::string>& args = {});
 
+// The command line that starts `binary`, a program of this build: the
+// program itself, or in a cross build (ZEP_TEST_EMULATOR, set from CMake's
+// emulator) the target's emulator (qemu-user) with the program after it.
+// The machine's own programs (under /usr or /bin) are started as they are.
+std::vector<std::string> CommandFor(const std::string& binary);
+
+// Whether CommandFor puts an emulator before the programs of this build.
+bool UnderEmulator();
+
+// CommandFor(binary) as words for sh -c, each in single quotes.
+std::string ShellCommandFor(const std::string& binary);
+
 // RunBinary with the zep program.
 ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
                          const std::vector<std::string>& args = {});
