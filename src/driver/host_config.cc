@@ -14,8 +14,8 @@ namespace {
 // The number a "/D:" value spells: leading white space, one sign, decimal
 // digits up to the first other character; no digits give 0. Held to the
 // 16-bit range of Days. `*rest` is where the digits end, or nullptr when
-// there are none.
-int16_t DaysValue(const char* text, const char** rest) {
+// there are none; `*beyond` is true when the number was more than 32767.
+int16_t DaysValue(const char* text, const char** rest, bool* beyond) {
   while (IsWhite(*text)) ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
@@ -27,14 +27,15 @@ int16_t DaysValue(const char* text, const char** rest) {
   }
   *rest = text == digits ? nullptr : text;
   if (negative) value = -value;
-  if (value > 32767) value = 32767;
+  *beyond = value > 32767;
+  if (*beyond) value = 32767;
   return static_cast<int16_t>(value);
 }
 
 // Says so when the "/D:" word `word` cannot be meant as it stands: its value
-// holds no number, holds more than a number, or gives fewer than 1 day.
-// `rest` is what DaysValue left after the digits; `days` the value it gave.
-void SayDaysDoubt(Env& env, const std::string& word, const char* rest, int days) {
+// holds no number, holds more than a number, gives fewer than 1 day or more
+// than 32767. `rest`, `beyond` and `days` are what DaysValue gave.
+void SayDaysDoubt(Env& env, const std::string& word, const char* rest, bool beyond, int days) {
   const char* doubt = nullptr;
   if (rest == nullptr) {
     doubt = "holds no number";
@@ -44,6 +45,8 @@ void SayDaysDoubt(Env& env, const std::string& word, const char* rest, int days)
       doubt = "holds more than a number";
     } else if (days < 1) {
       doubt = "is below 1";
+    } else if (beyond) {
+      doubt = "is beyond 32767";
     }
   }
   if (doubt == nullptr) return;
@@ -77,7 +80,23 @@ void ReportName(RunState& rs, string80& getfile, const char* name, pathbuf& fiel
 
 void GetGTpath(RunState& rs, Env& env) {
   const char* charptr = env.GetEnv("GTPATH");
-  if (charptr != nullptr) SetDirectory(rs.gtpath, charptr);
+  if (charptr == nullptr) return;
+  std::string real;
+  if (charptr[0] != '\0' && DriveLetter(charptr) == 0 && env.MapPath(charptr, &real)) {
+    // A Linux path inside a drive's directory is the DOS path it stands
+    // for, so every name shows as the host knows it and MAILIN is on that
+    // drive. Outside every drive it stays a Linux path, as it reaches.
+    std::string dos;
+    if (env.DosPathOf(real, &dos)) {
+      SetDirectory(rs.gtpath, dos.c_str());
+    } else {
+      // Cut so that the closing separator fits, as SetDirectory does.
+      SetTextN(rs.gtpath, real.c_str(), kPathWidth - 2);
+      if (real.back() != '/') AppendText(rs.gtpath, "/");
+    }
+    return;
+  }
+  SetDirectory(rs.gtpath, charptr);
 }
 
 void SetFiles(RunState& rs, Env& env) {
@@ -157,8 +176,9 @@ void CheckOptions2(RunState& rs, Env& env, char* option) {
     const std::string word = option;
     Strip(3, option);
     const char* rest = nullptr;
-    rs.Days = DaysValue(option, &rest);
-    SayDaysDoubt(env, word, rest, rs.Days);
+    bool beyond = false;
+    rs.Days = DaysValue(option, &rest, &beyond);
+    SayDaysDoubt(env, word, rest, beyond, rs.Days);
   }
   if (StartsWithNoCase(option, "/B:")) {
     Strip(3, option);

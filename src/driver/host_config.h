@@ -13,7 +13,11 @@
 namespace zep {
 
 // gtpath from the environment variable GTPATH: the value in upper case (a to
-// z), ending in a backslash. Without GTPATH, gtpath stays empty.
+// z), ending in a backslash. A value without a drive letter is a Linux path
+// (a relative one counts as Env::MapPath counts it): inside a ZEP_DRIVE_X
+// directory it becomes the DOS path it stands for ("/srv/bbs/c/gt" with
+// ZEP_DRIVE_C=/srv/bbs/c is "C:\GT\"); outside every one it is the Linux
+// directory it reaches, ending in "/". Without GTPATH, gtpath stays empty.
 void GetGTpath(RunState& rs, Env& env);
 
 // The three routing names become gtpath + "ROUTING.BBS"; ZEPfile and

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/check.h"
 #include "driver/run_state.h"
 #include "driver/usage.h"
 #include "driver/zep.h"
@@ -33,7 +34,15 @@ int main(int argc, char** argv) {
     return zep::kExitOk;
   }
   zep::PosixEnv env;
-  int status = zep::RunZep(g_state, env, static_cast<int>(args.size()), args.data());
+  // --check (or -t) reads what a run reads and says what it found, instead
+  // of a run; the other words are the options it checks.
+  std::vector<char*> options;
+  for (char* word : args) {
+    if (!zep::IsCheckWord(word)) options.push_back(word);
+  }
+  int status = options.size() < args.size()
+                   ? zep::RunCheck(g_state, env, static_cast<int>(options.size()), options.data())
+                   : zep::RunZep(g_state, env, static_cast<int>(args.size()), args.data());
   env.Finish();
   return status;
 }

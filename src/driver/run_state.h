@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "echotable/calendar.h"
 #include "echotable/echo_table.h"
 #include "platform/files.h"
 
@@ -72,6 +73,8 @@ struct RunState {
   // unreadable, or more than the lists hold): DeleteOldEchos then drops
   // nothing, so that no record is lost to a line that was never seen.
   int16_t KeepEchos = 0;
+  // 0 when ZEP.HIS exists but could not be read: it is then left as it is.
+  int16_t KeepCalendar = 1;
 
   // Paths and file names.
   pathbuf gtpath = {};  // host directory, upper case, ending in a backslash
@@ -92,6 +95,9 @@ struct RunState {
 
   // The echo table: record 0 the last-run stamp, 1 to s1 - 1 the echos.
   EchoTable table;
+  // The receipt calendar; its rows stand beside the table's records from
+  // the bagger log on (AlignCalendar).
+  Calendar calendar;
 
   // Error lists.
   Data2 RoutDat[kRoutDatSize] = {};

@@ -23,6 +23,8 @@ constexpr const char* kUsage =
     "  /M:NAME   read the message distribution from NAME (wins over /R:)\n"
     "  /D:DAYS   list the echos not received for at least DAYS days (default 1)\n"
     "  /B:NAME   write the not-received report as NAME in the DD= directory\n"
+    "  --check, -t      read what a run reads, say one line for each file and\n"
+    "                     setting, write nothing (the status is a run's)\n"
     "  --help, -h, /?   display this help and exit\n"
     "  --version        output version information and exit\n"
     "\n"

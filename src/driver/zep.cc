@@ -1,8 +1,11 @@
 #include "driver/zep.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "driver/host_config.h"
+#include "echotable/calendar.h"
 #include "echotable/data_file.h"
 #include "echotable/echo_table.h"
 #include "inputs/echo_list.h"
@@ -34,7 +37,114 @@ void GetDateTime(RunState& rs, Env& env) {
   FormatText(rs.min, "%02d", rs.time.ti_min);
 }
 
+namespace {
+
+// The name of a file without its directory.
+const char* BaseName(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/') base = p + 1;
+  }
+  return base;
+}
+
+// "A", "A and B", "A, B and C".
+std::string NameList(const std::vector<const char*>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+std::string Counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The line that ends a run that went through its phases: what it counted,
+// and which files it wrote and which not.
+void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat, bool calendar) {
+  const int s1 = rs.table.InUse();
+  int listed = 0;
+  for (int i = 1; i < s1; ++i) {
+    if (IsListed(rs.table.EchoData[i], rs.Days)) ++listed;
+  }
+  std::vector<const char*> written, unwritten;
+  (bbs ? written : unwritten).push_back(BaseName(rs.ZEPfile));
+  (err ? written : unwritten).push_back(BaseName(rs.ZEPErrFile));
+  (dat ? written : unwritten).push_back("ZEP.DAT");
+  // The receipt calendar is named only when it could not be saved.
+  if (!calendar) unwritten.push_back("ZEP.HIS");
+  std::string files;
+  if (!written.empty()) files = NameList(written) + " written";
+  if (!unwritten.empty()) {
+    if (!files.empty()) files += "; ";
+    files += NameList(unwritten) + " NOT written";
+  }
+  std::string hosts;
+  if (rs.e8 != 0) {
+    hosts = "; " +
+            Counted(rs.e8 > kHostFileErrSize ? kHostFileErrSize : rs.e8, "host file error",
+                    "host file errors") +
+            (err ? ", listed in " + std::string(BaseName(rs.ZEPErrFile)) : "");
+  }
+  env.Say("\r\nZEP done: %s, %d not received for %s or more, %s; %s%s.",
+          Counted(s1 - 1, "echo", "echos").c_str(), listed, Counted(rs.Days, "day", "days").c_str(),
+          Counted(ErrorLines(rs), "error line", "error lines").c_str(), files.c_str(),
+          hosts.c_str());
+}
+
+}  // namespace
+
 void Screen(RunState&, Env& env) { env.WriteBanner("Zeprolinewatcher - Version 1.10"); }
+
+bool LoadTable(RunState& rs, Env& env) {
+  pathbuf table_path;
+  FormatText(table_path, "%sZEP.DAT", rs.gtpath);
+  // The table, its backup and the receipt calendar are replaced only as
+  // files of their own names:
+  // a link there (which a root run would follow to any file) stops the run
+  // before anything is written.
+  pathbuf backup_path;
+  FormatText(backup_path, "%sZEP.BAK", rs.gtpath);
+  pathbuf calendar_path;
+  FormatText(calendar_path, "%sZEP.HIS", rs.gtpath);
+  for (const char* path :
+       {static_cast<const char*>(table_path), static_cast<const char*>(backup_path),
+        static_cast<const char*>(calendar_path)}) {
+    if (const std::string refusal = LinkRefusal(env, path); !refusal.empty()) {
+      SayHostFileError(rs, env, "\r\nERROR! Cannot use %s (%s). ZEP Terminated.", path,
+                       refusal.c_str());
+      return false;
+    }
+  }
+
+  rs.initfile = 1;
+  std::uint64_t table_size = 0;
+  switch (GetData(rs.table, env, rs.gtpath, &table_size)) {
+    case LoadResult::kLoaded:
+      rs.initfile = 0;
+      break;
+    case LoadResult::kAbsent:
+      break;
+    case LoadResult::kNoRecord:
+      // ZEP never saves less than the stamp: the file was cut short outside
+      // any run of ZEP. The run goes on from a new table, as a first run
+      // does; ZEP.BAK, the last whole table, is not replaced by this run.
+      SayHostFileError(rs, env,
+                       "\r\nERROR! %sZEP.DAT holds no whole record (%llu bytes): it is damaged. "
+                       "A new table is begun; %sZEP.BAK is left as it is.",
+                       rs.gtpath, static_cast<unsigned long long>(table_size), rs.gtpath);
+      break;
+    case LoadResult::kTooLarge:
+    case LoadResult::kUnreadable:
+    case LoadResult::kNotATable:
+      return false;
+  }
+  if (rs.initfile == 1) rs.table.s1 = 1;
+  return true;
+}
 
 int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseconds lock_wait) {
   // Set-up.
@@ -85,35 +195,20 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
               lock_path, minutes);
       return kExitStopped;
     case RunLock::Result::kNoLock:
-      env.Say("\r\nWARNING! Cannot lock %s (%s); going on without the lock.", lock_path,
-              lock.Reason().c_str());
-      break;
+      // Unlocked, two runs could save over each other's update.
+      SayHostFileError(rs, env, "\r\nERROR! Cannot lock %s (%s). ZEP Terminated.", lock_path,
+                       lock.Reason().c_str());
+      return kExitStopped;
   }
 
   // Loading.
-  rs.initfile = 1;
-  std::uint64_t table_size = 0;
-  switch (GetData(rs.table, env, rs.gtpath, &table_size)) {
-    case LoadResult::kLoaded:
-      rs.initfile = 0;
-      break;
-    case LoadResult::kAbsent:
-      break;
-    case LoadResult::kNoRecord:
-      // ZEP never saves less than the stamp: the file was cut short outside
-      // any run of ZEP. The run goes on from a new table, as a first run
-      // does; ZEP.BAK, the last whole table, is not replaced by this run.
-      SayHostFileError(rs, env,
-                       "\r\nERROR! %sZEP.DAT holds no whole record (%llu bytes): it is damaged. "
-                       "A new table is begun; %sZEP.BAK is left as it is.",
-                       rs.gtpath, static_cast<unsigned long long>(table_size), rs.gtpath);
-      break;
-    case LoadResult::kTooLarge:
-    case LoadResult::kUnreadable:
-    case LoadResult::kNotATable:
-      return kExitStopped;
-  }
-  if (rs.initfile == 1) rs.table.s1 = 1;
+  if (!LoadTable(rs, env)) return kExitStopped;
+  // The night the loaded table stands for: ZEP.BAK keeps the table of the
+  // night before, so a second run in one night leaves it alone.
+  const Data loaded_stamp = rs.table.EchoData[0];
+  bool keep_calendar = true;
+  GetCalendar(rs.calendar, env, rs.gtpath, rs.table, &keep_calendar);
+  rs.KeepCalendar = keep_calendar ? 1 : 0;
 
   // The phases.
   RoutInstCheck(rs, env);
@@ -122,11 +217,21 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   sSort(rs.table);
   MessDistCheck(rs, env);
   EchoListCheck(rs, env);
+  AlignCalendar(rs.calendar, rs.table);
   GetGbaginfo(rs, env);
   Getfiles(rs, env);
-  ReportZepbbs(rs, env);
-  ReportZepErr(rs, env);
-  if (!SaveData(rs.table, env, rs.gtpath, rs.initfile == 0)) rs.WriteFault = 1;
+  MarkReceived(rs.calendar, rs.table);
+  // A report that could not be written sets WriteFault; one whose name was
+  // refused is a host file error.
+  const bool bbs_written = ReportZepbbs(rs, env);
+  const bool err_written = ReportZepErr(rs, env);
+  const bool new_night = rs.initfile == 0 && !SameStamp(loaded_stamp, rs.table);
+  const bool dat_saved = SaveData(rs.table, env, rs.gtpath, new_night);
+  if (!dat_saved) rs.WriteFault = 1;
+  const bool calendar_saved =
+      rs.KeepCalendar == 0 || SaveCalendar(rs.calendar, env, rs.gtpath, rs.table);
+  if (!calendar_saved) rs.WriteFault = 1;
+  SayDone(rs, env, bbs_written, err_written, dat_saved, calendar_saved);
   env.Flush();
   if (rs.WriteFault != 0) return kExitWriteFault;
   return rs.e8 != 0 ? kExitHostFileFault : kExitOk;

@@ -27,6 +27,11 @@ void GetDateTime(RunState& rs, Env& env);
 // Writes the start banner to standard output, without a line end.
 void Screen(RunState& rs, Env& env);
 
+// Loads ZEP.DAT into the table (a first run, or a damaged table, begins a
+// new one: initfile 1, s1 1). False when the run must stop: the table is
+// there but cannot be used, which the console has said.
+bool LoadTable(RunState& rs, Env& env);
+
 // The whole run: set-up, the gate, loading, the phases and the save.
 // `args` are the command-line words after the program name (they are
 // changed in place by the option passes). Returns the exit status. A run

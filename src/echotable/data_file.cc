@@ -89,7 +89,8 @@ bool SaveData(const EchoTable& table, Env& env, const char* gtpath, bool keep_ol
   FileWriter out;
   pathbuf backup;
   FormatText(backup, "%sZEP.BAK", gtpath);
-  if (out.Create(env, path, FileWriter::Mode::kBinary)) {
+  // The table is never written through a link at its name.
+  if (out.Create(env, path, FileWriter::Mode::kBinary, AtLink::kRefuse)) {
     // The table this run loaded stays beside the new one as ZEP.BAK.
     if (keep_old) out.KeepOldAs(env, backup);
     unsigned char bytes[kRecordSize];

@@ -36,7 +36,8 @@ LoadResult GetData(EchoTable& table, Env& env, const char* gtpath, std::uint64_t
 // written beside the old one, flushed to disk and renamed over it, so the
 // file is always either the old table or the new one. False on a failure,
 // which the console names; the old file is then left as it was. With
-// `keep_old` (the run loaded its table from ZEP.DAT), that file is kept as
+// `keep_old` (the run loaded its table from ZEP.DAT and moved its stamp:
+// a new night), that file is kept as
 // `gtpath` + "ZEP.BAK" just before the new one takes its name, so ZEP.BAK is
 // always a whole earlier table or absent; without it ZEP.BAK is left as it
 // is. A backup that cannot be made is a warning on the console: the new

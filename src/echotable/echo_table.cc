@@ -143,4 +143,11 @@ void SearchMemo::bSearch(const char (&key)[8], int* avg, int* found) {
   Probe(table_, FieldKeyOrder(key), avg, found);
 }
 
+bool SameStamp(const Data& stamp, const EchoTable& table) {
+  const Data& now = table.EchoData[0];
+  return strncmp(stamp.EchoID, now.EchoID, sizeof now.EchoID) == 0 &&
+         strncmp(stamp.Source, now.Source, sizeof now.Source) == 0 &&
+         strncmp(stamp.EchoDay, now.EchoDay, sizeof now.EchoDay) == 0;
+}
+
 }  // namespace zep

@@ -49,6 +49,10 @@ struct EchoTable {
   void Drop(int i);
 };
 
+// True when `stamp` (a record 0) holds the table's stamp: its date, time
+// and year.
+bool SameStamp(const Data& stamp, const EchoTable& table);
+
 // Puts records 1 to s1 - 1 in ascending order of EchoID by the
 // diminishing-gap exchange sort: gaps s1/2, s1/4, ... 1, the passes at each
 // gap repeated until one exchanges nothing. Not stable. Record 0 and the

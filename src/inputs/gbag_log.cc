@@ -84,10 +84,10 @@ int StampYearOf(const EchoTable& table, const RunDay& run) {
 }
 
 // The years of dated lines read one after the other: each time the date
-// goes down from one dated line to the next, a new year begins. The run's
-// own day counts as one more dated line after the log's last, of the run's
-// year: so the last line belongs to the run's year, or to the year before
-// when its month-day is later than the run's.
+// goes down from one dated line to the next, a new year begins. Where the
+// run's day places the log, it counts as one more dated line after the
+// log's last, of the run's year: so the last line belongs to the run's
+// year, or to the year before when its month-day is later than the run's.
 class YearCount {
  public:
   // Takes the next dated line's date: true when it is the date of the
@@ -134,10 +134,16 @@ struct Start {
 
 // Reads the log backwards from `end`, block by block, each block cut into
 // its pieces by the one cutter, its dated lines' years counted from the
-// block after it (or, for the last, from the run's day), until a block
-// whose first dated line is earlier than the stamp by (year, date), or the
-// log's start: every line before that block is earlier than the stamp, so
-// the reading of the days can start there. False on a read error.
+// block after it. The years are the stamp's where the log holds the stamp
+// day: the newest dated line of the stamp's date is of the stamp's year,
+// whatever the clock says. Until that line is found they are counted from
+// the run's day after the last line, which places the log where it does not
+// hold the stamp day. The reading stops at a block whose first dated line is
+// earlier than the stamp by (year, date), or at the log's start: every line
+// before that block is earlier than the stamp, so the reading of the days
+// can start there. While the stamp day is not found, the first such block
+// is only noted, and the search goes on to the log's start. False on a read
+// error.
 bool FindStart(FileReader& in, const RunDay& run, const EchoTable& table, std::uint64_t end,
                Start* start) {
   const int stamp_year = StampYearOf(table, run);
@@ -146,6 +152,9 @@ bool FindStart(FileReader& in, const RunDay& run, const EchoTable& table, std::u
   // block): its date and year.
   std::uint64_t after_date = run.md;
   int after_year = run.year;
+  bool anchored = false;  // the stamp day is found: the years are the stamp's
+  bool placed = false;    // where the run's day puts the start is noted
+  Start by_run;
   std::uint64_t block = kGbagBlock;
   const char* g;
   std::size_t len;
@@ -155,23 +164,43 @@ bool FindStart(FileReader& in, const RunDay& run, const EchoTable& table, std::u
     if (high > block && !in.LineStartBefore(high - block, &low)) return false;
     in.ReadRegion(low, high);
     YearCount years;
+    bool held = false;
+    int held_year = 0;  // of the block's newest line of the stamp's date, from its first line's
     while (in.NextLine(kGbagLine, &g, &len)) {
-      if (ReadDatedLine(g, len, &line)) years.Take(line.date);
+      if (!ReadDatedLine(g, len, &line)) continue;
+      years.Take(line.date);
+      if (!anchored && line.date == stamp_date) {
+        held = true;
+        held_year = years.year();
+      }
     }
     if (in.Failed()) return false;
     if (years.dated()) {
       const std::uint64_t first_date = years.first();
       years.Take(after_date);
-      const int first_year = after_year - years.year();
-      if (low == 0 || first_year < stamp_year ||
-          (first_year == stamp_year && first_date < stamp_date)) {
+      int first_year = after_year - years.year();
+      if (held) {
+        first_year = stamp_year - held_year;
+        anchored = true;
+      }
+      const bool before = low == 0 || first_year < stamp_year ||
+                          (first_year == stamp_year && first_date < stamp_date);
+      if (before && anchored) {
         *start = Start{low, first_year};
+        return true;
+      }
+      if (before && !placed) {
+        by_run = Start{low, first_year};
+        placed = true;
+      }
+      if (low == 0) {
+        *start = by_run;
         return true;
       }
       after_date = first_date;
       after_year = first_year;
     } else if (low == 0) {
-      *start = Start{0, after_year};
+      *start = !anchored && placed ? by_run : Start{0, after_year};
       return true;
     }
     high = low;
@@ -231,6 +260,7 @@ void TakeLine(RunState& rs, Env& env, SearchMemo& search, Reading* r, const LogL
       r->stamp_date = line.date;
       r->stamp_time = line.time;
       r->stamp_year = r->years.year();
+      rs.calendar.OpenDay(r->stamp_year, table.StampDate());
       r->fresh = false;
       r->moved = true;
     }
@@ -287,6 +317,7 @@ int ReadLog(RunState& rs, Env& env, FileReader& in, const char* path) {
     if (from_fresh) {
       r.years.Take(run.md);
       year += run.year - r.years.year();
+      rs.calendar.ShiftYears(run.year - r.years.year());
     }
     char text[8];
     FormatText(text, "%d", year);
@@ -295,28 +326,60 @@ int ReadLog(RunState& rs, Env& env, FileReader& in, const char* path) {
   return in.ZeroLines() - zero_before;
 }
 
-// A stamp later than the run's own day, by (year, date), cannot have come
-// from a log read by this clock: it comes from a table whose stamp year
-// held the run year rather than the stamp date's, or from a run whose clock
-// was ahead. Left so, it would make every line earlier than it for up to a
-// year. Its year becomes the latest that puts it at or before the run's day
-// (the run's year, or the year before when its month-day is later than the
-// run's), written into the stamp so that it is saved with the table, and
-// said. Any other stamp, a fresh one among them, stays exactly as it is.
-void BringStampToToday(RunState& rs, Env& env) {
+// The day of the year of a month and day (of a leap year, so that every
+// date has its own), and half a year in those days.
+constexpr int kHalfYear = 183;
+int DayOfYear(int month, int day) {
+  static constexpr int kBefore[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+  return kBefore[(month < 1 ? 1 : month > 12 ? 12 : month) - 1] + day;
+}
+
+// Earlier versions wrote the run's year as the stamp year, also when the
+// stamp day was the last of the year before (a December log read in the
+// first days of January). Such a stamp is of the run's year and more than
+// half a year after the run's day, which a clock behind would hardly give:
+// its year becomes the year before, written into the stamp so that it is
+// saved with the table, and said. Where the log holds the stamp's day, that
+// year changes no count, only the years the days are given (and so whether
+// the log seems later than the run); where it does not, it places the log.
+// Every other stamp stays as it is: one later than the run's day means the
+// clock is behind (or was ahead when the stamp was written), and the log's
+// days after it are counted from it all the same.
+void TakeBackAnEarlierVersionsStamp(RunState& rs, Env& env) {
   EchoTable& table = rs.table;
+  if (table.FreshStamp()) return;
+  const RunDay run = RunDayOf(rs);
+  if (StampYearOf(table, run) != run.year) return;
+  const char* date = table.StampDate();
+  const bool dashed = date[0] != '\0' && date[1] != '\0' && date[2] == '-';
+  const int stamp_day = DayOfYear(ParseNumber(date, 0), dashed ? ParseNumber(date + 3, 0) : 0);
+  const int run_day = DayOfYear(ParseNumber(rs.month, 0), ParseNumber(rs.day, 0));
+  if (stamp_day - run_day <= kHalfYear) return;
+  char year[8];
+  FormatText(year, "%d", run.year - 1);
+  env.Say(
+      "\r\nWARNING! The last-run stamp (%s %s, year %s) is later than the date of this run; its "
+      "year is now %s.",
+      table.StampDate(), table.StampTime(), table.StampYear(), year);
+  rs.calendar.ShiftYears(-1);
+  table.SetStampYear(year);
+}
+
+// After the log is read, the stamp is the newest day it holds: one later
+// than the run's day by (year, date) says that the clock is behind the log.
+// The days are counted all the same; the clock is questioned once.
+void SayLogLaterThanTheRun(RunState& rs, Env& env) {
+  const EchoTable& table = rs.table;
   if (table.FreshStamp()) return;
   const RunDay run = RunDayOf(rs);
   const int stamp_year = StampYearOf(table, run);
   const std::uint64_t stamp_date = StampKey(table.StampDate());
   if (stamp_year < run.year || (stamp_year == run.year && stamp_date <= run.md)) return;
-  char year[8];
-  FormatText(year, "%d", stamp_date > run.md ? run.year - 1 : run.year);
-  env.Say(
-      "\r\nWARNING! The last-run stamp (%s %s, year %s) is later than the date of this run; its "
-      "year is now %s.",
-      table.StampDate(), table.StampTime(), table.StampYear(), year);
-  table.SetStampYear(year);
+  SayHostFileError(
+      rs, env,
+      "\r\nWARNING! GBAG.LOG holds days later than the date of this run (%s-%s-%s): is the clock "
+      "right?",
+      rs.month, rs.day, rs.year);
 }
 
 // Says that a day is closed: "EchoDayAdd..." with the stamp time and date
@@ -346,12 +409,13 @@ void GetGbaginfo(RunState& rs, Env& env) {
   const bool opened = in.Open(env, path);
   env.Say("\r\nReading %s...", path);
   env.Flush();  // shown while a long log is read
-  BringStampToToday(rs, env);
+  TakeBackAnEarlierVersionsStamp(rs, env);
   if (!opened) {
     SayUnread(rs, env, path, in.Reason());
     return;
   }
   SayHostZeroLines(rs, env, ReadLog(rs, env, in, path), path, "WARNING");
+  SayLogLaterThanTheRun(rs, env);
 }
 
 namespace {
@@ -422,6 +486,7 @@ void EchoDayAdd(RunState& rs, Env& env) {
     // NoDays is held at its largest value, never wrapped.
     if (rec.ConRec == 1) {
       rec.NoDays = 0;
+      rs.calendar.Mark(i);
     } else if (days < INT16_MAX) {
       rec.NoDays = static_cast<std::int16_t>(days + 1);
     }
@@ -431,6 +496,32 @@ void EchoDayAdd(RunState& rs, Env& env) {
       SetText(rec.EchoDay, " NA ");
     }
   }
+}
+
+bool SurveyLog(Env& env, const char* path, const char* stamp_date, LogSurvey* survey,
+               std::string* reason) {
+  *survey = LogSurvey{};
+  FileReader in;
+  if (!in.Open(env, path)) {
+    *reason = in.Reason();
+    return false;
+  }
+  const std::uint64_t stamp = StampKey(stamp_date);
+  const char* g;
+  std::size_t len;
+  LogLine line{};
+  while (in.NextLine(kGbagLine, &g, &len)) {
+    if (!ReadDatedLine(g, &line)) continue;
+    if (!survey->dated) survey->first = line.a;
+    survey->dated = true;
+    survey->newest = line.a;
+    if (line.date == stamp) survey->holds_stamp = true;
+  }
+  if (in.Failed()) {
+    *reason = in.Reason();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zep

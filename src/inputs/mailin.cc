@@ -4,6 +4,7 @@
 #include "platform/ascii_text.h"
 #include "platform/dir_search.h"
 #include "platform/fixed_text.h"
+#include "platform/format.h"
 
 namespace zep {
 
@@ -51,14 +52,42 @@ bool ReceiptIsLater(const char* j, const char* echo_day, int latest) {
   return file_key > last_key;
 }
 
+std::string MailinUnreadText(const RunState& rs) {
+  return Format(
+      "MAILIN is not read: the host directory %s lies in no ZEP_DRIVE_X directory. Set "
+      "ZEP_DRIVE_C (or the variable of the host's drive) to the directory of that drive.",
+      rs.gtpath);
+}
+
+std::string MailinDir(const RunState& rs) {
+  const char drive = DriveLetter(rs.gtpath);
+  return drive == 0 ? std::string() : Format("%c:\\MAILIN", drive);
+}
+
+int CountMailFiles(const RunState& rs, Env& env, std::string* reason) {
+  const std::string pattern = MailinDir(rs) + "\\F*.*";
+  int count = 0;
+  DirSearch search;
+  char name[13];
+  for (bool more = search.First(env, pattern.c_str(), name); more; more = search.Next(name)) {
+    ++count;
+  }
+  if (!search.Failed()) return count;
+  *reason = search.Reason();
+  return -1;
+}
+
 void Getfiles(RunState& rs, Env& env) {
   rs.e7 = 0;
-  const char drive = rs.gtpath[0];
-  char f_filedir[180];
-  FormatText(f_filedir, "%c:\\MAILIN\\F*.*", drive);
-  env.Say("\r\nReading directory %c:\\MAILIN...", drive);
+  const char drive = DriveLetter(rs.gtpath);
+  if (drive == 0) {
+    env.Say("\r\nWARNING! %s", MailinUnreadText(rs).c_str());
+    return;
+  }
+  const std::string pattern = MailinDir(rs) + "\\F*.*";
+  const char* f_filedir = pattern.c_str();
+  env.Say("\r\nReading directory %s...", MailinDir(rs).c_str());
   env.Flush();  // shown while a large directory is read
-  if (DriveLetter(rs.gtpath) == 0) return;
 
   ListOverflow left_out;
   DirSearch search;

@@ -2,15 +2,32 @@
 // as receipts, and those of no tracked echo are listed.
 #pragma once
 
+#include <string>
+
 #include "driver/run_state.h"
 #include "platform/env.h"
 
 namespace zep {
 
+// Why MAILIN is not read when the host directory is a Linux path outside
+// every drive directory, and which variable mends it (one line, without its
+// level).
+std::string MailinUnreadText(const RunState& rs);
+
+// The incoming mail directory, "X:\MAILIN" on the drive of the host
+// directory; "" for a host directory without a drive letter.
+std::string MailinDir(const RunState& rs);
+
+// How many mail files (ordinary files matching F*.*) MailinDir holds now, 0
+// when it does not exist; -1 when it cannot be opened or listed, with
+// `reason` saying why.
+int CountMailFiles(const RunState& rs, Env& env, std::string* reason);
+
 // The phase: sets e7 to 0, says "Reading directory X:\MAILIN..." with the
 // drive letter of gtpath, and hands every ordinary file matching
 // "X:\MAILIN\F*.*" to Getfilesbreakdown. A host directory without a drive
-// letter (a POSIX path) has no MAILIN: nothing is scanned. Files beyond the
+// letter (a Linux path outside every drive directory) has no MAILIN: the
+// console says so (MailinUnreadText) and nothing is scanned. Files beyond the
 // capacity of Ffileprob are left out of it, and the console says so once.
 void Getfiles(RunState& rs, Env& env);
 

@@ -3,8 +3,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/ascii_text.h"
@@ -43,14 +47,81 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
   return found ? best : name;
 }
 
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The path as the file system knows it (links and "." or ".." resolved), or
+// "" when it cannot be resolved.
+std::string RealPath(const std::string& path) {
+  char buf[PATH_MAX];
+  if (realpath(path.c_str(), buf) == nullptr) return {};
+  return buf;
+}
+
 }  // namespace
 
+bool Env::DriveRoot(char drive, std::string* root, std::string* fault) {
+  char var[] = "ZEP_DRIVE_X";
+  var[sizeof var - 2] = UpperAsciiChar(drive);
+  const char* value = GetEnv(var);
+  if (value == nullptr || value[0] == '\0') return false;
+  *root = value;
+  if ((*root)[0] != '/') *root = StartDir() + "/" + *root;
+  fault->clear();
+  struct stat st;
+  if (stat(root->c_str(), &st) != 0) {
+    *fault = errno == ENOENT ? "no such directory" : std::strerror(errno);
+  } else if (!S_ISDIR(st.st_mode)) {
+    *fault = "not a directory";
+  }
+  return true;
+}
+
+bool Env::DosPathOf(const std::string& linux_path, std::string* dos) {
+  const std::string real = RealPath(linux_path);
+  if (real.empty()) return false;
+  std::size_t best = 0;
+  bool found = false;
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    std::string root, fault;
+    if (!DriveRoot(drive, &root, &fault) || !fault.empty()) continue;
+    std::string top = RealPath(root);
+    if (top.empty()) continue;
+    if (top != "/") top += '/';
+    const bool inside = real.compare(0, top.size(), top) == 0 || real + "/" == top;
+    if (!inside || (found && top.size() <= best)) continue;
+    best = top.size();
+    found = true;
+    std::string path = {drive, ':', '\\'};
+    if (real.size() > top.size()) path += real.substr(top.size());
+    for (char& c : path) c = c == '/' ? '\\' : UpperAsciiChar(c);
+    *dos = path;
+  }
+  return found;
+}
+
+bool Env::DosCurrentDir(std::string* dos) {
+  if (DosPathOf(StartDir(), dos)) return true;
+  if (default_drive_ == 0) return false;
+  *dos = {UpperAsciiChar(default_drive_), ':', '\\'};
+  return true;
+}
+
 bool Env::MapPath(const char* path, std::string* out) {
+  const bool rooted = IsSeparator(path[0]);
+  const char letter = DriveLetter(path);
+  // A relative path counts from the DOS current directory, when there is
+  // one on its drive: so it becomes a DOS path, and stays on that drive.
+  if (!rooted && !(letter != 0 && IsSeparator(path[2]))) {
+    std::string cwd;
+    if (DosCurrentDir(&cwd) && (letter == 0 || DriveLetter(cwd.c_str()) == letter)) {
+      if (!IsSeparator(cwd.back())) cwd += '\\';
+      return MapPath((cwd + (letter != 0 ? path + 2 : path)).c_str(), out);
+    }
+  }
   std::string base;
   const char* rest = path;
   char drive = 0;
-  const bool rooted = path[0] == '/' || path[0] == '\\';
-  if (const char letter = DriveLetter(path); letter != 0) {
+  if (letter != 0) {
     drive = letter;
     rest = path + 2;
   } else if (rooted && default_drive_ != 0) {
@@ -59,16 +130,17 @@ bool Env::MapPath(const char* path, std::string* out) {
   if (drive != 0) {
     char var[] = "ZEP_DRIVE_X";
     var[sizeof var - 2] = drive;
-    const char* root = GetEnv(var);
-    if (root == nullptr || root[0] == '\0') {
+    std::string fault;
+    if (!DriveRoot(drive, &base, &fault)) {
       if (warned_drives_.insert(drive).second) {
         Say("\r\nDrive %c: is not mapped: set %s to the directory that stands for %c:", drive, var,
             drive);
       }
       return false;
     }
-    base = root;
-    if (base[0] != '/') base = StartDir() + "/" + base;
+    if (!fault.empty() && warned_drives_.insert(drive).second) {
+      Say("\r\nERROR! %s=%s: %s.", var, GetEnv(var), fault.c_str());
+    }
   } else if (!rooted) {
     base = StartDir();
   }

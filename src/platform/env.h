@@ -78,14 +78,38 @@ class Env {
   // path "X:\DIR\FILE" counts from the directory named by ZEP_DRIVE_X, and
   // so does a rooted path without a drive ("\DIR\FILE") once a default
   // drive is set; in a DOS path "." stays and ".." goes up, but never above
-  // the drive's root, so a DOS path never leaves its drive's directory.
-  // Every other path is taken as it is, a relative one from StartDir(). Both
+  // the drive's root, so a DOS path never leaves its drive's directory. A
+  // relative path ("TMP\RT", "X:TMP") counts from the DOS current directory
+  // (DosCurrentDir) when there is one, so it stays on its drive too. Every
+  // other path is taken as it is, a relative one from StartDir(). Both
   // `/` and `\` separate. Each component is matched exactly first, then
   // without regard to ASCII letter case; a component that matches nothing is
   // kept as given, so a file about to be created gets the name as given.
   // Returns false (and says once per drive on the console which variable to
-  // set) when the drive has no ZEP_DRIVE_X variable.
+  // set) when the drive has no ZEP_DRIVE_X variable. A variable that names
+  // no directory is said once per drive too ("ERROR! ZEP_DRIVE_C=/srv/bbs/x:
+  // no such directory."); the path is mapped all the same, so what lies
+  // under it is not found.
   bool MapPath(const char* path, std::string* out);
+
+  // The Linux directory that ZEP_DRIVE_X names for `drive` (made absolute
+  // from StartDir()), in `root`; false when the variable is not set. When it
+  // is set but names no directory, `fault` says why ("no such directory",
+  // "not a directory", or the system's reason); else `fault` is empty.
+  bool DriveRoot(char drive, std::string* root, std::string* fault);
+
+  // The DOS path that the existing Linux file or directory `linux_path`
+  // stands for, when it lies inside a ZEP_DRIVE_X directory (the innermost
+  // one, should they nest): "X:\" and the components below the drive's
+  // directory, in upper case, separated by backslashes. Directories are
+  // compared as the file system knows them, so a link or a second spelling
+  // of a drive's directory is found too. False when it lies inside none.
+  bool DosPathOf(const std::string& linux_path, std::string* dos);
+
+  // The DOS current directory that a relative path counts from: StartDir()
+  // as DOS names it when it lies inside a ZEP_DRIVE_X directory, else the
+  // root of the default drive ("C:\"); false when there is neither.
+  bool DosCurrentDir(std::string* dos);
 
   // The drive of a rooted path that names none, as DOS takes the current
   // drive for it: the run sets the drive of the host directory. 0 (as at

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -69,33 +72,173 @@ std::string Describe(const char* what, int err) {
   return std::string(what) + ": " + std::strerror(err);
 }
 
-// The directory of a Linux path: "." for a bare name.
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Follows symbolic links in the place of `path` to the file they end at,
-// which need not exist yet; 0, or the error that stopped it (ELOOP for a
-// loop).
-int FollowLinks(std::string* path) {
-  constexpr int kMaxLinks = 40;  // as the kernel allows
-  for (int hops = 0; hops < kMaxLinks; ++hops) {
-    struct stat st;
-    if (lstat(path->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-    std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    const ssize_t n = readlink(path->c_str(), to.data(), to.size());
-    if (n < 0) return errno;
-    if (static_cast<std::size_t>(n) == to.size()) return ENAMETOOLONG;  // grew meanwhile
-    to.resize(static_cast<std::size_t>(n));
-    *path = to[0] == '/' ? to : DirectoryOf(*path) + "/" + to;
+// A descriptor closed when it goes.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(Fd&& o) noexcept : fd_(o.Release()) {}
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      fd_ = o.Release();
+    }
+    return *this;
   }
-  return ELOOP;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// "a/b" from "a" and "b"; the root is "".
+std::string Join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+
+// A name in a directory that a walk reached: the directory opened (O_PATH),
+// its path as the walk composed it (for messages), and what the name holds.
+struct Place {
+  Fd dir;
+  std::string dir_path;
+  std::string name;
+  bool exists = false;
+  bool via_link = false;  // the name is where a link at the walk's last name led
+  struct stat st {};
+};
+
+constexpr int kMaxLinks = 40;  // as the kernel allows
+
+const char kNotOrdinary[] = "not an ordinary file";
+const char kLinkNotFollowed[] = "a symbolic link, which is not followed here";
+const char kLinkToNothing[] = "a symbolic link to nothing; no file is made through a link";
+
+// Walks a Linux path one component at a time from descriptors, so that what
+// it checked is what is used. A walk that fails gives either a system error
+// (err) or a refusal (a link it may not follow).
+class PathWalk {
+ public:
+  PathWalk() : root_(geteuid() == 0) {}
+
+  // Resolves `path` to the directory of its last component and that name,
+  // following links on the way, and at the name itself when `follow_last`.
+  bool Resolve(const std::string& path, bool follow_last, Place* out) {
+    Fd start(path[0] == '/' ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                            : open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (start.get() < 0) return Error(errno);
+    return ResolveFrom(std::move(start), path[0] == '/' ? "" : ".", path, follow_last, out);
+  }
+
+  int err = 0;
+  std::string refusal;
+
+ private:
+  bool Error(int e) {
+    err = e;
+    return false;
+  }
+
+  bool ResolveFrom(Fd fd, std::string fd_path, const std::string& path, bool follow_last,
+                   Place* out) {
+    if (path.empty()) return Error(ENOENT);
+    if (path[0] == '/') {
+      fd = Fd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (fd.get() < 0) return Error(errno);
+      fd_path.clear();
+    }
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at < path.size();) {
+      std::size_t slash = path.find('/', at);
+      if (slash == std::string::npos) slash = path.size();
+      if (slash > at) parts.push_back(path.substr(at, slash - at));
+      at = slash + 1;
+    }
+    if (parts.empty()) parts.emplace_back(".");
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const std::string& part = parts[i];
+      const bool last = i + 1 == parts.size();
+      Fd here(openat(fd.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      struct stat st {};
+      if (here.get() < 0) {
+        if (last && errno == ENOENT) {
+          *out = Place{std::move(fd), fd_path, part, false, false, {}};
+          return true;
+        }
+        return Error(errno);
+      }
+      if (fstat(here.get(), &st) != 0) return Error(errno);
+      if (S_ISLNK(st.st_mode) && (!last || follow_last)) {
+        Place to;
+        if (!FollowLink(here.get(), st, fd.get(), fd_path, Join(fd_path, part), &to)) return false;
+        if (last) {
+          to.via_link = true;
+          *out = std::move(to);
+          return true;
+        }
+        if (!to.exists) return Error(ENOENT);
+        fd = Fd(
+            openat(to.dir.get(), to.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.get() < 0) return Error(errno);
+        fd_path = Join(to.dir_path, to.name);
+        continue;
+      }
+      if (last) {
+        *out = Place{std::move(fd), fd_path, part, true, false, st};
+        return true;
+      }
+      if (!S_ISDIR(st.st_mode)) return Error(ENOTDIR);
+      fd = Fd(openat(fd.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (fd.get() < 0) return Error(errno);
+      fd_path = Join(fd_path, part);
+    }
+    return Error(ENOENT);  // not reached: the last part returns
+  }
+
+  // Follows the link open at `link` (found in the directory `dir`) to what
+  // it names, a name that need not exist. As root, only a link of root or
+  // of the owner of what it names is followed.
+  bool FollowLink(int link, const struct stat& st, int dir, const std::string& dir_path,
+                  const std::string& link_path, Place* to) {
+    if (++hops_ > kMaxLinks) return Error(ELOOP);
+    std::string text(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlinkat(link, "", text.data(), text.size());
+    if (n < 0) return Error(errno);
+    if (static_cast<std::size_t>(n) == text.size()) return Error(ENAMETOOLONG);  // grew meanwhile
+    text.resize(static_cast<std::size_t>(n));
+    Fd from(fcntl(dir, F_DUPFD_CLOEXEC, 0));
+    if (from.get() < 0) return Error(errno);
+    if (!ResolveFrom(std::move(from), dir_path, text, true, to)) return false;
+    if (root_ && st.st_uid != 0 && !(to->exists && to->st.st_uid == st.st_uid)) {
+      refusal = Format(
+          "the symbolic link %s belongs to user %u, neither root nor the owner of what it names",
+          link_path.c_str(), static_cast<unsigned>(st.st_uid));
+      return false;
+    }
+    return true;
+  }
+
+  bool root_;
+  int hops_ = 0;
+};
+
+// The text of a walk's failure: its refusal, or the system's error after
+// `what`.
+std::string WalkFault(const PathWalk& walk, const char* what) {
+  if (!walk.refusal.empty()) return walk.refusal;
+  return Describe(walk.err == ELOOP ? "cannot follow the link" : what, walk.err);
 }
 
-// The temporary files of FileWriter: ".zep-new-" and the six characters
-// that mkostemp puts in place of XXXXXX.
+// The temporary files of FileWriter: ".zep-new-" and six letters or digits.
 constexpr char kTempPrefix[] = ".zep-new-";
 constexpr std::size_t kTempPrefixLength = sizeof kTempPrefix - 1;
 
@@ -111,50 +254,64 @@ bool IsTempName(const char* name) {
   return rest[6] == '\0';
 }
 
+// A temporary name that is likely free.
+std::string TempName() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6];
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    // No random bytes: the time and the process make a name as good.
+    std::uint64_t seed = static_cast<std::uint64_t>(std::time(nullptr)) * 1000003u +
+                         static_cast<std::uint64_t>(getpid()) * 7919u +
+                         static_cast<std::uint64_t>(clock());
+    for (unsigned char& b : bytes) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      b = static_cast<unsigned char>(seed >> 56);
+    }
+  }
+  std::string name = kTempPrefix;
+  for (unsigned char b : bytes) name += kLetters[b % (sizeof kLetters - 1)];
+  return name;
+}
+
+// A new empty file of a name not taken in `dir`, made there exclusively
+// (no link followed): its descriptor, or -1 with errno set.
+int NewFileIn(int dir, std::string* name) {
+  for (int tries = 0; tries < 100; ++tries) {
+    *name = TempName();
+    const int fd =
+        openat(dir, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // Removes the temporary files in `dir` that a run which did not finish
 // (killed while writing) left there: ordinary files named as FileWriter
 // names them and untouched for more than an hour, longer than any run
 // lasts. Says each on the console.
-void RemoveLeftovers(Env& env, const std::string& dir) {
+void RemoveLeftovers(Env& env, int dir, const std::string& dir_path) {
   constexpr std::time_t kStale = std::time_t{60} * 60;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return;
+  const int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* d = fdopendir(fd);
+  if (d == nullptr) {
+    close(fd);
+    return;
+  }
   const std::time_t now = std::time(nullptr);
   while (const struct dirent* e = readdir(d)) {
     if (!IsTempName(e->d_name)) continue;
-    const std::string path = (dir == "/" ? "" : dir) + "/" + e->d_name;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     if (now - st.st_mtime <= kStale) continue;
-    if (unlink(path.c_str()) == 0) {
-      env.Say("\r\nRemoved %s, left there by a run that did not finish.", path.c_str());
+    if (unlinkat(dir, e->d_name, 0) == 0) {
+      env.Say("\r\nRemoved %s, left there by a run that did not finish.",
+              Join(dir_path, e->d_name).c_str());
     }
   }
   closedir(d);
-}
-
-// A new file of no name yet taken in `dir`, made empty: its descriptor, or
-// -1 with errno set.
-int NewFileIn(const std::string& dir, std::string* name) {
-  *name = dir + "/" + kTempPrefix + "XXXXXX";
-  return mkostemp(name->data(), O_CLOEXEC);
-}
-
-// A hard link to `from` under a new name in `dir`. The name is taken by a
-// new empty file first and the link put in its place, so that it is no name
-// anything else uses.
-bool LinkUnderNewName(const std::string& from, const std::string& dir, std::string* name) {
-  for (int tries = 0; tries < 8; ++tries) {
-    const int fd = NewFileIn(dir, name);
-    if (fd < 0) return false;
-    close(fd);
-    unlink(name->c_str());
-    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
 }
 
 bool WriteAllTo(int fd, const char* p, std::size_t left) {
@@ -173,82 +330,188 @@ bool WriteAllTo(int fd, const char* p, std::size_t left) {
   return true;
 }
 
-// A copy of `from`, with its permissions, flushed to disk under a new name
-// in `dir`. False with `reason` and no new file left.
-bool CopyUnderNewName(const std::string& from, const std::string& dir, std::string* name,
+// A copy of the ordinary file `name` in `from_dir`, with its permissions,
+// flushed to disk under a new name in `dir`. False with `reason` and no new
+// file left.
+bool CopyUnderNewName(int from_dir, const std::string& from, int dir, std::string* name,
                       std::string* reason) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    *reason = Describe("cannot open", errno);
+  Fd in(openat(from_dir, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (in.get() < 0) {
+    *reason = errno == ELOOP ? kNotOrdinary : Describe("cannot open", errno);
     return false;
   }
   struct stat st;
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *reason = "not an ordinary file";
-    close(in);
+  if (fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *reason = kNotOrdinary;
     return false;
   }
-  const int out = NewFileIn(dir, name);
-  if (out < 0) {
+  Fd out(NewFileIn(dir, name));
+  if (out.get() < 0) {
     *reason = Describe("cannot create", errno);
-    close(in);
     return false;
   }
-  if (fchmod(out, st.st_mode & 07777) != 0) {
-    // Not fatal: the copy is still made, with mkstemp's permissions.
+  if (fchmod(out.get(), st.st_mode & 07777) != 0) {
+    // Not fatal: the copy is still made, readable by its owner alone.
   }
   static constexpr std::size_t kBlock = 1 << 16;
   std::string block(kBlock, '\0');
   const char* failed = nullptr;
   int err = 0;
   for (;;) {
-    ssize_t n = read(in, block.data(), kBlock);
+    ssize_t n = read(in.get(), block.data(), kBlock);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) break;
-    if (n < 0 || !WriteAllTo(out, block.data(), static_cast<std::size_t>(n))) {
+    if (n < 0 || !WriteAllTo(out.get(), block.data(), static_cast<std::size_t>(n))) {
       failed = n < 0 ? "read error" : "write error";
       err = errno;
       break;
     }
   }
-  if (failed == nullptr && fsync(out) != 0) {
+  if (failed == nullptr && fsync(out.get()) != 0) {
     failed = "cannot flush to disk";
     err = errno;
   }
-  if (close(out) != 0 && failed == nullptr) {
+  if (close(out.Release()) != 0 && failed == nullptr) {
     failed = "cannot close";
     err = errno;
   }
-  close(in);
   if (failed != nullptr) {
     *reason = Describe(failed, err);
-    unlink(name->c_str());
+    unlinkat(dir, name->c_str(), 0);
     return false;
   }
   return true;
 }
 
+// The ordinary file `from` in `from_dir` under a new name in `dir`: a hard
+// link (never to a link in its place), or a copy where no link can be made
+// or `by` asks for one. False with `reason` and no new name left.
+bool KeepUnderNewName(int from_dir, const std::string& from, int dir, KeepBy by, std::string* name,
+                      std::string* reason) {
+  if (by == KeepBy::kLinkOrCopy) {
+    for (int tries = 0; tries < 100; ++tries) {
+      *name = TempName();
+      if (linkat(from_dir, from.c_str(), dir, name->c_str(), 0) == 0) {
+        struct stat st;
+        // A link in the old file's place is linked itself: it is no file.
+        if (fstatat(dir, name->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+          return true;
+        }
+        unlinkat(dir, name->c_str(), 0);
+        *reason = kNotOrdinary;
+        return false;
+      }
+      if (errno != EEXIST) break;
+    }
+  }
+  return CopyUnderNewName(from_dir, from, dir, name, reason);
+}
+
+// Whether the name of `place` may take a file kept there: nothing or an
+// ordinary file.
+bool MayKeepAt(const Place& place) {
+  struct stat st;
+  if (fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT;
+  }
+  return S_ISREG(st.st_mode);
+}
+
+void SyncDir(int dir) {
+  const int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 }  // namespace
 
 bool KeepFileAs(const std::string& from, const std::string& keep, KeepBy by, std::string* reason) {
-  struct stat st;
-  if (lstat(keep.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    *reason = "not an ordinary file";
+  Place old, kept;
+  PathWalk walk;
+  if (!walk.Resolve(from, false, &old)) {
+    *reason = WalkFault(walk, "cannot open");
     return false;
   }
-  const std::string dir = DirectoryOf(keep);
+  PathWalk keep_walk;
+  if (!keep_walk.Resolve(keep, false, &kept)) {
+    *reason = WalkFault(keep_walk, "cannot open the directory");
+    return false;
+  }
+  if (!MayKeepAt(kept)) {
+    *reason = kNotOrdinary;
+    return false;
+  }
   std::string name;
-  const bool linked = by == KeepBy::kLinkOrCopy && LinkUnderNewName(from, dir, &name);
-  if (!linked && !CopyUnderNewName(from, dir, &name, reason)) return false;
-  if (rename(name.c_str(), keep.c_str()) != 0) {
+  if (!KeepUnderNewName(old.dir.get(), old.name, kept.dir.get(), by, &name, reason)) return false;
+  if (renameat(kept.dir.get(), name.c_str(), kept.dir.get(), kept.name.c_str()) != 0) {
     *reason = Describe("cannot rename", errno);
-    unlink(name.c_str());
+    unlinkat(kept.dir.get(), name.c_str(), 0);
     return false;
   }
   // Where `keep` was already a link to `from`, the rename did nothing and
   // the new name is still there.
-  unlink(name.c_str());
+  unlinkat(kept.dir.get(), name.c_str(), 0);
+  SyncDir(kept.dir.get());
   return true;
+}
+
+int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) {
+  *refused = false;
+  std::string real;
+  if (!env.MapPath(path, &real)) {
+    *reason = "drive not mapped";
+    return -1;
+  }
+  Place place;
+  PathWalk walk;
+  if (!walk.Resolve(real, false, &place)) {
+    *refused = !walk.refusal.empty();
+    *reason = WalkFault(walk, "cannot open the directory");
+    return -1;
+  }
+  for (int tries = 0; tries < 100; ++tries) {
+    struct stat st;
+    const bool exists = fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) {
+      *reason = Describe("cannot open", errno);
+      return -1;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+      *refused = true;
+      *reason = S_ISLNK(st.st_mode) ? kLinkNotFollowed : kNotOrdinary;
+      return -1;
+    }
+    // The name is opened only as the ordinary file just seen, or made anew:
+    // a pipe or a link put there meanwhile is not opened.
+    const int flags =
+        O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (exists ? 0 : O_CREAT | O_EXCL);
+    Fd fd(openat(place.dir.get(), place.name.c_str(), flags, 0666));
+    if (fd.get() < 0) {
+      if (errno == EEXIST || errno == ENOENT) continue;  // changed meanwhile: look again
+      *refused = errno == ELOOP;
+      *reason = errno == ELOOP ? kLinkNotFollowed : Describe("cannot open", errno);
+      return -1;
+    }
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      *refused = true;
+      *reason = kNotOrdinary;
+      return -1;
+    }
+    return fd.Release();
+  }
+  *reason = "the name kept changing";
+  return -1;
+}
+
+std::string LinkRefusal(Env& env, const char* path) {
+  std::string real;
+  if (!env.MapPath(path, &real)) return {};
+  Place place;
+  PathWalk walk;
+  if (!walk.Resolve(real, false, &place)) return walk.refusal;
+  if (place.exists && S_ISLNK(place.st.st_mode)) return kLinkNotFollowed;
+  return {};
 }
 
 bool IsAbsence(int err) { return err == ENOENT || err == ENOTDIR; }
@@ -321,6 +584,34 @@ Exists FileExists(Env& env, const char* path, std::string* reason) {
   if (IsAbsence(errno)) return Exists::kNo;
   if (reason != nullptr) *reason = Describe("cannot open", errno);
   return Exists::kUnknown;
+}
+
+bool CanWriteFile(Env& env, const char* path, std::string* linux_path, std::string* reason) {
+  if (!env.MapPath(path, linux_path)) {
+    *reason = "drive not mapped";
+    return false;
+  }
+  const std::size_t slash = linux_path->rfind('/');
+  const std::string dir = slash == 0 ? "/" : linux_path->substr(0, slash);
+  struct stat st;
+  if (StatAt(env, dir, &st) != 0) {
+    *reason = IsAbsence(errno) ? "its directory does not exist"
+                               : "its directory: " + std::string(std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *reason = "its directory is not a directory";
+    return false;
+  }
+  if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    *reason = "its directory cannot be written: " + std::string(std::strerror(errno));
+    return false;
+  }
+  if (StatAt(env, *linux_path, &st) == 0 && S_ISDIR(st.st_mode)) {
+    *reason = "it is a directory";
+    return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- reading
@@ -595,55 +886,92 @@ void FileWriter::Fail(const char* what, int err) {
   failed_ = true;
 }
 
-bool FileWriter::Create(Env& env, const char* path, Mode mode) {
+void FileWriter::Refuse(std::string reason) {
+  reason_ = std::move(reason);
+  refused_ = true;
+  failed_ = true;
+}
+
+void FileWriter::CloseDirs() {
+  if (dir_ >= 0) close(dir_);
+  dir_ = -1;
+  if (keep_dir_ >= 0) close(keep_dir_);
+  keep_dir_ = -1;
+}
+
+bool FileWriter::Create(Env& env, const char* path, Mode mode, AtLink links) {
   Discard();
   failed_ = false;
+  refused_ = false;
   reason_.clear();
   mode_ = mode;
   buffer_.clear();
-  if (!env.MapPath(path, &target_)) {
+  keep_fault_.clear();
+  std::string real;
+  if (!env.MapPath(path, &real)) {
     reason_ = "drive not mapped";
     failed_ = true;
     return false;
   }
-  // A link in the file's place (a report linked into a bulletin directory)
-  // stays: the file it ends at is the one replaced.
-  if (const int err = FollowLinks(&target_); err != 0) {
-    Fail("cannot follow the link", err);
+  Place place;
+  PathWalk walk;
+  if (!walk.Resolve(real, links == AtLink::kFollow, &place)) {
+    if (!walk.refusal.empty()) {
+      Refuse(walk.refusal);
+    } else {
+      Fail(walk.err == ELOOP ? "cannot follow the link" : "cannot create", walk.err);
+    }
     return false;
   }
-  const std::string dir = DirectoryOf(target_);
-  RemoveLeftovers(env, dir);
-  keep_.clear();
-  keep_fault_.clear();
-
-  mode_t perms = 0666;
-  struct stat st;
-  if (stat(target_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      Fail("cannot create", EISDIR);
-      return false;
-    }
-    if ((st.st_mode & 0222) == 0) {
-      Fail("cannot replace a read-only file", EACCES);
-      return false;
-    }
-    perms = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    perms = 0666 & ~mask;
+  target_ = Join(place.dir_path, place.name);
+  if (place.exists && S_ISLNK(place.st.st_mode)) {
+    Refuse(kLinkNotFollowed);
+    return false;
   }
-  int fd = NewFileIn(dir, &temp_);
+  if (place.exists && !S_ISREG(place.st.st_mode)) {
+    Refuse(kNotOrdinary);
+    return false;
+  }
+  if (!place.exists && place.via_link) {
+    Refuse(kLinkToNothing);
+    return false;
+  }
+  if (place.exists && (place.st.st_mode & 0222) == 0) {
+    Fail("cannot replace a read-only file", EACCES);
+    return false;
+  }
+  RemoveLeftovers(env, place.dir.get(), place.dir_path);
+
+  const int fd = NewFileIn(place.dir.get(), &temp_);
   if (fd < 0) {
     Fail("cannot create", errno);
     temp_.clear();
     return false;
   }
-  if (fchmod(fd, perms) != 0) {
-    // Not fatal: the file is still written, with mkstemp's permissions.
-  }
   fd_ = fd;
+  dir_ = place.dir.Release();
+  name_ = place.name;
+  mode_t perms = 0666;
+  if (place.exists) {
+    perms = place.st.st_mode & 07777;
+    // The owner first: a change of owner clears the set-ID bits that the
+    // mode then gives back.
+    struct stat now;
+    if (fstat(fd_, &now) == 0 && (now.st_uid != place.st.st_uid || now.st_gid != place.st.st_gid) &&
+        fchown(fd_, place.st.st_uid, place.st.st_gid) != 0) {
+      env.Say("\r\nWARNING! %s cannot keep its owner and group %u:%u (%s).", path,
+              static_cast<unsigned>(place.st.st_uid), static_cast<unsigned>(place.st.st_gid),
+              std::strerror(errno));
+    }
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    perms = 0666 & ~mask;
+  }
+  if (fchmod(fd_, perms) != 0) {
+    env.Say("\r\nWARNING! %s cannot be given the mode %04o (%s).", path,
+            static_cast<unsigned>(perms), std::strerror(errno));
+  }
   return true;
 }
 
@@ -696,43 +1024,77 @@ bool FileWriter::Commit() {
   if (!failed_ && fsync(fd_) != 0) Fail("cannot flush to disk", errno);
   if (close(fd_) != 0 && !failed_) Fail("cannot close", errno);
   fd_ = -1;
-  // The old file is kept before its name goes to the new one, so that it is
-  // whole under one name or the other at every moment.
-  struct stat st;
-  if (!failed_ && !keep_.empty() && stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    KeepFileAs(target_, keep_, KeepBy::kLinkOrCopy, &keep_fault_);
+  // The old file goes under a new name beside the kept one first, the new
+  // file takes its name, and only then does the kept name change: each name
+  // is whole at every moment, and a failed rename leaves both as they were.
+  std::string kept;
+  if (!failed_ && keep_dir_ >= 0) {
+    struct stat st;
+    if (fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        !KeepUnderNewName(dir_, name_, keep_dir_, KeepBy::kLinkOrCopy, &kept, &keep_fault_)) {
+      kept.clear();
+    }
   }
-  if (!failed_ && rename(temp_.c_str(), target_.c_str()) != 0) Fail("cannot rename", errno);
+  if (!failed_ && renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
+    Fail("cannot rename", errno);
+  }
   if (failed_) {
-    unlink(temp_.c_str());
+    unlinkat(dir_, temp_.c_str(), 0);
+    if (!kept.empty()) unlinkat(keep_dir_, kept.c_str(), 0);
     temp_.clear();
+    CloseDirs();
     return false;
   }
   temp_.clear();
-  // Make the renames themselves durable.
-  int dfd = open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
+  if (!kept.empty()) {
+    Place at;
+    at.dir = Fd(fcntl(keep_dir_, F_DUPFD_CLOEXEC, 0));
+    at.name = keep_name_;
+    if (!MayKeepAt(at)) {
+      keep_fault_ = kNotOrdinary;
+    } else if (renameat(keep_dir_, kept.c_str(), keep_dir_, keep_name_.c_str()) != 0) {
+      keep_fault_ = Describe("cannot rename", errno);
+    }
+    // Where the kept name was already the old file, the rename did nothing.
+    unlinkat(keep_dir_, kept.c_str(), 0);
+    SyncDir(keep_dir_);
   }
+  // Make the renames themselves durable.
+  SyncDir(dir_);
+  CloseDirs();
   return true;
 }
 
 void FileWriter::KeepOldAs(Env& env, const char* path) {
   keep_fault_.clear();
-  keep_.clear();
-  if (!env.MapPath(path, &keep_)) {
-    keep_.clear();
+  if (keep_dir_ >= 0) close(keep_dir_);
+  keep_dir_ = -1;
+  std::string real;
+  if (!env.MapPath(path, &real)) {
     keep_fault_ = "drive not mapped";
+    return;
   }
+  Place place;
+  PathWalk walk;
+  if (!walk.Resolve(real, false, &place)) {
+    keep_fault_ = WalkFault(walk, "cannot open the directory");
+    return;
+  }
+  if (!MayKeepAt(place)) {
+    keep_fault_ = kNotOrdinary;
+    return;
+  }
+  keep_dir_ = place.dir.Release();
+  keep_name_ = place.name;
 }
 
 void FileWriter::Discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty() && dir_ >= 0) unlinkat(dir_, temp_.c_str(), 0);
   temp_.clear();
   buffer_.clear();
+  CloseDirs();
 }
 
 }  // namespace zep

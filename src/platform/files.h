@@ -34,6 +34,12 @@ enum class Exists {
 // With kUnknown, `reason` (when given) says why, as "cannot open: ...".
 Exists FileExists(Env& env, const char* path, std::string* reason = nullptr);
 
+// Whether a run could write the file `path`: its directory (that of the
+// Linux path it maps to, in `linux_path`) exists, is a directory and may be
+// written, and the name itself is no directory. Nothing is written or
+// created. False with `reason` saying why otherwise.
+bool CanWriteFile(Env& env, const char* path, std::string* linux_path, std::string* reason);
+
 // Opens an ordinary file for reading: its descriptor (and, when `size` is
 // given, its size), or -1 when it does not exist, is no ordinary file or
 // cannot be opened, with `reason` saying why and `absent` (when given)
@@ -172,20 +178,59 @@ enum class KeepBy {
 // Makes `keep` (a Linux path) the ordinary file `from` as it is now: a hard
 // link to it, or a copy flushed to disk, is made under a new name beside
 // `keep` and renamed over it, so that `keep` is at every moment either what
-// it was or the whole of `from`. A `keep` that exists and is no ordinary
-// file (a directory, a symbolic link) is left alone. False when nothing was
-// kept; `reason` then says why.
+// it was or the whole of `from`. Neither name is followed through a
+// symbolic link; a `keep` that exists and is no ordinary file (a directory,
+// a symbolic link) is left alone. False when nothing was kept; `reason`
+// then says why.
 bool KeepFileAs(const std::string& from, const std::string& keep, KeepBy by, std::string* reason);
+
+// Whether a writer follows a symbolic link at the name it writes.
+enum class AtLink {
+  // Followed, to an ordinary file that exists: a report linked into a
+  // bulletin directory stays a link, and the file it ends at is replaced.
+  kFollow,
+  // Never followed: a link at the name is refused.
+  kRefuse,
+};
+
+// Where writing goes, and which links lead there. The directory of the name
+// is reached one component at a time from descriptors (never by its path
+// text again), and every file is made and renamed in that directory, so a
+// link planted on the way after the walk cannot carry a write elsewhere.
+// When the program runs as root, a symbolic link (at the name, or a
+// directory on the way) is followed only when it belongs to root or to the
+// owner of what it names: no link carries a root run to a file that the
+// link's owner could not write himself. A link to nothing is never followed
+// to make a file.
+//
+// The reason a link or a name is refused reads as a console text, as
+// "a symbolic link, which is not followed here" or "not an ordinary file".
+
+// Opens the ordinary file `path` for reading and writing, made when there
+// is nothing at its name, never through a symbolic link at the name and
+// never opening anything else found there (a device, a pipe, a directory).
+// The descriptor, or -1 with `reason` (and `refused` true when the name
+// holds something that may not be used, rather than a system error).
+int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused);
+
+// "" when `path` may be written without following a link at its name (it
+// holds an ordinary file, nothing, or something else that is no link) and
+// its directory is reached without a link that may not be followed; else
+// why not. A system error on the way gives "" too: the reading and writing
+// that follow meet it and say it.
+std::string LinkRefusal(Env& env, const char* path);
 
 // Writes a file that replaces its old version only when it is whole: the
 // bytes go to a new file beside it (".zep-new-XXXXXX"), which Commit()
 // flushes to disk and renames over the old one. Without Commit() (or when it
-// fails) the new file is removed and the old one stays as it was. A
-// symbolic link in the file's place is written through: the file it ends at
-// is replaced (made, when the link dangles) and the link stays. Before it
-// starts the new file, Create removes the new files of runs that did not
-// finish from that directory: its own names, untouched for over an hour
-// (no run lasts that long), each said on the console.
+// fails) the new file is removed and the old one stays as it was. Only an
+// ordinary file is replaced; a symbolic link at the name is followed as
+// `AtLink` says. The new file takes the owner, group and mode of the one it
+// replaces where the running user may give them, and says on the console
+// what it could not keep. Before it starts the new file, Create removes the
+// new files of runs that did not finish from that directory: its own names,
+// untouched for over an hour (no run lasts that long), each said on the
+// console.
 class FileWriter {
  public:
   enum class Mode { kText, kBinary };
@@ -197,15 +242,18 @@ class FileWriter {
 
   // Starts the new file for `path`. In text mode every LF written is stored
   // as CR LF. False when it cannot be created (a link loop among the
-  // reasons); Reason() says why.
-  bool Create(Env& env, const char* path, Mode mode);
+  // reasons) or the name may not be written (Refused()); Reason() says why.
+  bool Create(Env& env, const char* path, Mode mode, AtLink links = AtLink::kFollow);
 
   void Write(const void* data, std::size_t n);
   [[gnu::format(printf, 2, 3)]] void Print(const char* fmt, ...);
 
-  // Asks Commit() to keep the old file, when there is one, as `path`
-  // (KeepFileAs), once the new file is whole on disk and before it is
-  // renamed over the old one. Call it after Create().
+  // Asks Commit() to keep the old file, when there is one, as `path` (an
+  // ordinary file or nothing, never followed through a link): the old file
+  // is put under a new name beside `path` once the new file is whole on
+  // disk, and renamed over `path` only once the new file has taken the old
+  // one's name. A kill at any moment so leaves each name whole, and a
+  // failed save leaves `path` as it was. Call it after Create().
   void KeepOldAs(Env& env, const char* path);
 
   // Flushes, syncs and renames. False when anything failed since Create;
@@ -220,6 +268,9 @@ class FileWriter {
   void Discard();
 
   const std::string& Reason() const { return reason_; }
+  // True when Create refused the name: something there that is no ordinary
+  // file, or a link that may not be followed (rather than a system error).
+  bool Refused() const { return refused_; }
   // The Linux path being written (the end of a link in the file's place).
   const std::string& Target() const { return target_; }
 
@@ -227,15 +278,21 @@ class FileWriter {
   void Raw(const char* data, std::size_t n);
   bool FlushBuffer();
   void Fail(const char* what, int err);
+  void Refuse(std::string reason);
+  void CloseDirs();
 
   int fd_ = -1;
+  int dir_ = -1;  // the directory the file is written in
   Mode mode_ = Mode::kText;
   bool failed_ = false;
+  bool refused_ = false;
   std::string reason_;
   std::string target_;
-  std::string temp_;
+  std::string name_;  // the file's name in dir_
+  std::string temp_;  // the new file's name in dir_
   std::string buffer_;
-  std::string keep_;  // where the old file is kept, or "" for nowhere
+  int keep_dir_ = -1;      // where the old file is kept, or -1 for nowhere
+  std::string keep_name_;  // its name there
   std::string keep_fault_;
 };
 

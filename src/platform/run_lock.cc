@@ -9,23 +9,19 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/files.h"
+
 namespace zep {
 
 RunLock::~RunLock() { Release(); }
 
 bool RunLock::OpenFile(Env& env, const char* path) {
   Release();
-  std::string real;
-  if (!env.MapPath(path, &real)) {
-    reason_ = "drive not mapped";
-    return false;
-  }
-  fd_ = open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    reason_ = std::strerror(errno);
-    return false;
-  }
-  return true;
+  // The lock file is opened only as an ordinary file of its own name: a
+  // link or a device planted there is never opened.
+  bool refused = false;
+  fd_ = OpenOwnFile(env, path, &reason_, &refused);
+  return fd_ >= 0;
 }
 
 bool RunLock::TryAcquire(Env& env, const char* path) {

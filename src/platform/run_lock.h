@@ -22,8 +22,9 @@ class RunLock {
   // Takes the lock on `path` (created when missing). When another process
   // holds it, says so on the console with `waiting_message` and waits until
   // it is free (kWaited), but no longer than `max_wait` (kTimedOut: the
-  // lock is not held). kNoLock when the lock file cannot be made or locked;
-  // Reason() says why.
+  // lock is not held). kNoLock when the lock file cannot be made or locked,
+  // or its name holds something other than an ordinary file (a symbolic
+  // link is never followed there); Reason() says why.
   Result Acquire(Env& env, const char* path, const char* waiting_message,
                  std::chrono::milliseconds max_wait);
 

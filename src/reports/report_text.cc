@@ -6,6 +6,15 @@ void SayReportFailed(Env& env, const FileWriter& out, const char* path) {
   env.Say("\r\nERROR! Cannot write %s (%s).", path, out.Reason().c_str());
 }
 
+void ReportNotCreated(RunState& rs, Env& env, const FileWriter& out, const char* path) {
+  if (out.Refused()) {
+    SayHostFileError(rs, env, "\r\nERROR! %s is not written (%s).", path, out.Reason().c_str());
+    return;
+  }
+  SayReportFailed(env, out, path);
+  rs.WriteFault = 1;
+}
+
 bool FinishReport(Env& env, FileWriter& out, const char* path) {
   if (out.Commit()) return true;
   SayReportFailed(env, out, path);

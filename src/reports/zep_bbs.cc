@@ -28,14 +28,18 @@ float NotReceivedPercent(int not_received, int total) {
   return static_cast<float>(share * 100.0);
 }
 
-void ReportZepbbs(RunState& rs, Env& env) {
+void CountMissingDist(RunState& rs) {
   const int s1 = rs.table.InUse();
-
   int missing_dist = 0;
   for (int i = 1; i < s1; ++i) {
     if (rs.table.EchoData[i].ConMessDist == 0) ++missing_dist;
   }
   rs.e4 = static_cast<int16_t>(missing_dist);
+}
+
+bool ReportZepbbs(RunState& rs, Env& env) {
+  const int s1 = rs.table.InUse();
+  CountMissingDist(rs);
 
   env.Say("\r\nWriting %s...", rs.ZEPfile);
   int NoEchos = 0;
@@ -46,9 +50,8 @@ void ReportZepbbs(RunState& rs, Env& env) {
 
   FileWriter out;
   if (!out.Create(env, rs.ZEPfile, FileWriter::Mode::kText)) {
-    SayReportFailed(env, out, rs.ZEPfile);
-    rs.WriteFault = 1;
-    return;
+    ReportNotCreated(rs, env, out, rs.ZEPfile);
+    return false;
   }
   out.Print("   Zeprolinewatcher v1.10                      Date: %s-%s-%s   Time: %s:%s\n",
             rs.month, rs.day, rs.year, rs.hour, rs.min);
@@ -65,7 +68,7 @@ void ReportZepbbs(RunState& rs, Env& env) {
     for (int i = 1; i < s1; ++i) {
       const Data& d = rs.table.EchoData[i];
       if (d.NoDays > 0) ++NoEchos;
-      if (d.NoDays >= rs.Days) WriteRow(out, d);
+      if (IsListed(d, rs.Days)) WriteRow(out, d);
     }
     float percent = NotReceivedPercent(NoEchos, s1 - 1);
     out.Print("\n\tOf %d total echos, %d echos were NOT received today.", s1 - 1, NoEchos);
@@ -75,7 +78,9 @@ void ReportZepbbs(RunState& rs, Env& env) {
       out.Print("\n\n\t\tCheck file ZEPERR.LOG for errors found!");
     }
   }
-  if (!FinishReport(env, out, rs.ZEPfile)) rs.WriteFault = 1;
+  if (FinishReport(env, out, rs.ZEPfile)) return true;
+  rs.WriteFault = 1;
+  return false;
 }
 
 }  // namespace zep

@@ -13,8 +13,17 @@ namespace zep {
 // to the error report when e1 to e6 or e8 counted anything. After "All Echos
 // Received." the hint stands only for host file errors (e8). A DOS text file, put in
 // place whole or not at all; when it cannot be written the console says why,
-// WriteFault is set and the run goes on (e4 is counted either way).
-void ReportZepbbs(RunState& rs, Env& env);
+// WriteFault is set and the run goes on (e4 is counted either way); a name
+// that may not be written to (a link refused) is a host file error instead.
+// True when the report was written.
+bool ReportZepbbs(RunState& rs, Env& env);
+
+// Counts e4: the echo records that the message distribution does not name.
+void CountMissingDist(RunState& rs);
+
+// True when the report lists the echo: it has gone `days` days or more
+// without mail.
+inline bool IsListed(const Data& d, int days) { return d.NoDays >= days; }
 
 // The share of `not_received` echos among `total` in percent, computed as
 // the report prints it: single precision, the division first.

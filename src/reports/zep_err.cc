@@ -21,6 +21,12 @@ void ZepErrHeading(const RunState& rs, FileWriter& out) {
   out.Print("******************************************************************************\n");
 }
 
+int ErrorLines(const RunState& rs) {
+  return ListCount(rs.e1, kRoutDatSize) + ListCount(rs.e2, kMessListSize) +
+         ListCount(rs.e3, kMessListSize) + rs.e4 + ListCount(rs.e5, kEchoErrSize) +
+         ListCount(rs.e6, kEchoErrSize) + ListCount(rs.e7, kFfileSize);
+}
+
 void ZepErrHostFiles(const RunState& rs, FileWriter& out) {
   out.Print("Host File Errors:\n");
   const int n = ListCount(rs.e8, kHostFileErrSize + 1);
@@ -88,7 +94,7 @@ void ZepErrFfileErr(const RunState& rs, FileWriter& out) {
   for (int i = 0; i < n; ++i) WriteEntry(out, rs.Ffileprob[i]);
 }
 
-void ReportZepErr(RunState& rs, Env& env) {
+bool ReportZepErr(RunState& rs, Env& env) {
   const bool none = rs.e1 == 0 && rs.e2 == 0 && rs.e3 == 0 && rs.e4 == 0 && rs.e5 == 0 &&
                     rs.e6 == 0 && rs.e7 == 0 && rs.e8 == 0;
   if (none) {
@@ -98,9 +104,8 @@ void ReportZepErr(RunState& rs, Env& env) {
   }
   FileWriter out;
   if (!out.Create(env, rs.ZEPErrFile, FileWriter::Mode::kText)) {
-    SayReportFailed(env, out, rs.ZEPErrFile);
-    rs.WriteFault = 1;
-    return;
+    ReportNotCreated(rs, env, out, rs.ZEPErrFile);
+    return false;
   }
   ZepErrHeading(rs, out);
   if (none) {
@@ -113,7 +118,9 @@ void ReportZepErr(RunState& rs, Env& env) {
     if (rs.e7 != 0) ZepErrFfileErr(rs, out);
     out.Print("\n\n");
   }
-  if (!FinishReport(env, out, rs.ZEPErrFile)) rs.WriteFault = 1;
+  if (FinishReport(env, out, rs.ZEPErrFile)) return true;
+  rs.WriteFault = 1;
+  return false;
 }
 
 }  // namespace zep

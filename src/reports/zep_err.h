@@ -11,9 +11,15 @@ namespace zep {
 // e8 are all 0, or the section of every group that counted an error, in a
 // fixed order (the host file errors first), closed by an empty line. Runs after ReportZepbbs, which
 // counts e4. A DOS text file, put in place whole or not at all; when it cannot be written the
-// console says why, WriteFault is set and the run goes on. Nothing in the run state but WriteFault
-// changes.
-void ReportZepErr(RunState& rs, Env& env);
+// console says why, WriteFault is set and the run goes on; a name that may not be written to (a
+// link refused) is a host file error instead. Nothing else in the run state changes. True when the
+// report was written.
+bool ReportZepErr(RunState& rs, Env& env);
+
+// The entries the report lists apart from the host file errors: the places
+// where the host's files disagree (e1 to e7, each as far as its list holds
+// it). e4 is counted by ReportZepbbs (CountMissingDist).
+int ErrorLines(const RunState& rs);
 
 // The three heading lines with the run's date and time.
 void ZepErrHeading(const RunState& rs, FileWriter& out);

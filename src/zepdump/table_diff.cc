@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/ascii_text.h"
+#include "zepdump/rhythm.h"
 #include "zepdump/silence.h"
 
 namespace zep {
@@ -20,6 +21,7 @@ constexpr Group kGroups[kChangeGroups] = {
     {"Added", "added", "added"},
     {"Dropped", "dropped", "dropped"},
     {"Gone quiet", "quiet", "gone quiet"},
+    {"Beyond usual", "beyond_usual", "beyond usual"},
     {"Received again", "received_again", "received again"},
     {"Status changed", "status_changed", "status changed"},
 };
@@ -61,8 +63,18 @@ unsigned StatusChanges(const Data& b, const Data& a) {
   return changed;
 }
 
-void Compare(const Data& b, const Data& a, int days, TableDiff* diff) {
+// The beyond-usual group is shown only when it holds an echo.
+bool GroupShown(const TableDiff& diff, std::size_t g) {
+  return static_cast<ChangeGroup>(g) != ChangeGroup::kBeyond || !diff.groups[g].empty();
+}
+
+void Compare(const Data& b, const Data& a, int days, const Calendar* cal, TableDiff* diff) {
   if (!Silent(b, days) && Silent(a, days)) In(*diff, ChangeGroup::kQuiet).push_back({&b, &a});
+  if (const std::optional<Rhythm> r = RhythmOfEcho(cal, a); r && r->usual_silence >= 0) {
+    if (b.NoDays <= r->usual_silence && r->beyond_usual) {
+      In(*diff, ChangeGroup::kBeyond).push_back({&b, &a});
+    }
+  }
   if (b.NoDays >= 1 && a.NoDays == 0) In(*diff, ChangeGroup::kReceived).push_back({&b, &a});
   if (unsigned status = StatusChanges(b, a); status != 0) {
     In(*diff, ChangeGroup::kStatus).push_back({&b, &a, status});
@@ -137,6 +149,7 @@ std::string TextDiff(const TableDiff& diff, const DiffSide& before, const DiffSi
   }
   out += "\nChanges:";
   for (std::size_t g = 0; g < kChangeGroups; ++g) {
+    if (!GroupShown(diff, g)) continue;
     out += (g == 0 ? " " : ", ") + std::to_string(diff.groups[g].size()) + " " + kGroups[g].counted;
   }
   return out + "\n";
@@ -216,6 +229,7 @@ std::string JsonDiff(const TableDiff& diff, const DiffSide& before, const DiffSi
   out += "  \"days\": " + std::to_string(days) + ",\n";
   out += "  \"counts\": {";
   for (std::size_t g = 0; g < kChangeGroups; ++g) {
+    if (!GroupShown(diff, g)) continue;
     out += std::string(g == 0 ? "" : ", ") + "\"" + kGroups[g].key +
            "\": " + std::to_string(diff.groups[g].size());
   }
@@ -232,6 +246,7 @@ std::string JsonDiff(const TableDiff& diff, const DiffSide& before, const DiffSi
       }
       out += diff.quiet_links.empty() ? "]" : "\n  ]";
     }
+    if (!GroupShown(diff, g)) continue;
     out += std::string(",\n  \"") + kGroups[g].key + "\": [";
     const std::vector<EchoChange>& changes = diff.groups[g];
     for (std::size_t k = 0; k < changes.size(); ++k) {
@@ -267,7 +282,8 @@ std::size_t TableDiff::Count() const {
   return n;
 }
 
-TableDiff DiffTables(const DumpTable& before, const DumpTable& after, int days) {
+TableDiff DiffTables(const DumpTable& before, const DumpTable& after, int days,
+                     const Calendar* cal) {
   TableDiff diff;
   std::vector<std::string> before_ids, after_ids;
   const std::vector<std::size_t> b = ById(before, &before_ids);
@@ -282,14 +298,38 @@ TableDiff DiffTables(const DumpTable& before, const DumpTable& after, int days) 
     } else if (order > 0) {
       In(diff, ChangeGroup::kAdded).push_back({nullptr, &after.records[a[j++]]});
     } else {
-      Compare(before.records[b[i++]], after.records[a[j++]], days, &diff);
+      Compare(before.records[b[i++]], after.records[a[j++]], days, cal, &diff);
     }
   }
-  // The quiet echos of a link that looks down go first, under its name.
+  // The quiet echos of a link that looks down go first, under its name,
+  // and its echos beyond their usual with them.
   std::vector<EchoChange>& quiet = In(diff, ChangeGroup::kQuiet);
+  std::vector<EchoChange>& beyond = In(diff, ChangeGroup::kBeyond);
   std::vector<EchoChange> rest = quiet;
   quiet.clear();
-  for (SourceSummary& link : SummarizeSources(after, days)) {
+  const std::vector<SourceSummary> links = SummarizeSources(after, days);
+  const auto on_down_link = [&](const EchoChange& c) {
+    for (const SourceSummary& link : links) {
+      if (link.looks_down && FieldText(c.after->Source) == link.source) return true;
+    }
+    return false;
+  };
+  for (const EchoChange& c : beyond) {
+    const bool listed = std::any_of(rest.begin(), rest.end(),
+                                    [&](const EchoChange& q) { return q.after == c.after; });
+    if (on_down_link(c) && !listed) rest.push_back(c);
+  }
+  std::erase_if(beyond, on_down_link);
+  // Elsewhere an echo's silence is news only beyond its usual.
+  std::erase_if(rest, [&](const EchoChange& c) {
+    if (on_down_link(c)) return false;
+    const std::optional<Rhythm> r = RhythmOfEcho(cal, *c.after);
+    return r && r->usual_silence >= 0;
+  });
+  std::stable_sort(rest.begin(), rest.end(), [](const EchoChange& x, const EchoChange& y) {
+    return KeyCompare(FieldText(x.after->EchoID).c_str(), FieldText(y.after->EchoID).c_str()) < 0;
+  });
+  for (SourceSummary link : links) {
     if (!link.looks_down) continue;
     auto of_link = [&](const EchoChange& c) { return FieldText(c.after->Source) == link.source; };
     auto moved = std::stable_partition(rest.begin(), rest.end(), of_link);

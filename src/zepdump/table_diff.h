@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "echotable/calendar.h"
 #include "echotable/table_dump.h"
 #include "zepdump/by_source.h"
 
 namespace zep {
 
 // The groups of changes, in the order they are shown.
-enum class ChangeGroup { kAdded, kDropped, kQuiet, kReceived, kStatus };
-constexpr std::size_t kChangeGroups = 5;
+enum class ChangeGroup { kAdded, kDropped, kQuiet, kBeyond, kReceived, kStatus };
+constexpr std::size_t kChangeGroups = 6;
 
 // What changed of an echo in the status group (bits).
 constexpr unsigned kMarkChanged = 1;     // its last day came to or left a mark (RET, REN, DOWN, NA)
@@ -48,11 +49,16 @@ struct TableDiff {
 //   "DOWN", " NA "), its source changed or its sponsor flag did. A
 //   sponsored echo whose last day goes between " NA " and a receipt day has
 //   only had a day close or a mail file, and no status change.
+// - beyond usual: with `cal`, the receipt calendar of `after`, its day
+//   count went from at most its usual silence to more than it.
 // Day counts that stay on one side of the threshold, descriptions, sponsor
-// names and the stamp are no changes. An echo may stand in several groups.
-// A link that looks down in `after`, with an echo gone quiet, is named once
-// above its echos in the quiet group.
-TableDiff DiffTables(const DumpTable& before, const DumpTable& after, int days);
+// names and the stamp are no changes; nor is the quiet of an echo that has
+// a usual silence: it is news only once beyond it. An echo may stand in
+// several groups. A link that looks down in `after`, with an echo gone
+// quiet or beyond its usual, is named once above its echos in the quiet
+// group, and those echos stand there.
+TableDiff DiffTables(const DumpTable& before, const DumpTable& after, int days,
+                     const Calendar* cal = nullptr);
 
 // One of the two tables, and the file as the sysop should see it named.
 struct DiffSide {
@@ -61,7 +67,8 @@ struct DiffSide {
 };
 
 // The stamps before and after, every group that has an echo, and the count
-// of each group; in the text, CSV or JSON form.
+// of each group (of the beyond-usual group only when it has an echo); in
+// the text, CSV or JSON form.
 std::string FormatDiff(const TableDiff& diff, const DiffSide& before, const DiffSide& after,
                        int days, DumpForm form);
 

@@ -1,12 +1,14 @@
 #include "zepdump/table_page.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "platform/fixed_text.h"
 #include "zepdump/by_source.h"
+#include "zepdump/rhythm.h"
 #include "zepdump/silence.h"
 
 namespace zep {
@@ -122,6 +124,125 @@ constexpr const char* kStyle =
     "svg{max-width:100%}\n"
     "}\n";
 
+// ------------------------------------------------------- the strips
+
+constexpr int kStripDays = 90;
+constexpr int kSquare = 4;  // a day's square, and one pixel between squares
+
+constexpr const char* kStripStyle =
+    "tr.strip td{border-bottom:1px solid #ddd;padding-top:0}\n"
+    "svg.strip{width:100%;max-width:450px;height:auto;vertical-align:middle}\n"
+    ".beyond{color:#c62828;font-weight:bold;margin-left:0.5em}\n"
+    "@media (max-width:40em){tr.strip td{display:block}}\n";
+
+constexpr const char* kMailColour = "#1565c0";
+constexpr const char* kNoMailColour = "#ef9a9a";
+constexpr const char* kNotRunningColour = "#e0e0e0";
+
+// The calendar day of a log day, as a count of days; false for a date that
+// is no day of the calendar.
+bool DayNumber(const LogDate& d, long* n) {
+  const std::chrono::year_month_day ymd{std::chrono::year{d.year}, std::chrono::month{d.month},
+                                        std::chrono::day{d.day}};
+  if (!ymd.ok()) return false;
+  *n = std::chrono::sys_days{ymd}.time_since_epoch().count();
+  return true;
+}
+
+// What a square of the strip shows.
+enum class DayKind { kUnknown, kMail, kNoMail, kNotRunning };
+
+std::string Square(int slot, const char* colour) {
+  return "<rect x=\"" + std::to_string(slot * (kSquare + 1)) + "\" width=\"" +
+         std::to_string(kSquare) + "\" height=\"" + std::to_string(kSquare) + "\" fill=\"" +
+         colour + "\"/>";
+}
+
+// The last 90 calendar days up to the open day, oldest on the left: a log
+// day of the echo's known days is mail or no mail, a day that is no log
+// day the host not running, and a day before the echo's first known day
+// (or before the calendar's first) nothing.
+std::string Strip(const Calendar& cal, const CalendarRow& row) {
+  DayKind kinds[kStripDays] = {};
+  long open = 0;
+  if (cal.days > 0 && DayNumber(cal.date[0], &open)) {
+    long oldest_known = open + 1;
+    for (int k = 0; k < cal.days; ++k) {
+      long n = 0;
+      if (!DayNumber(cal.date[k], &n) || open - n >= kStripDays || n > open) continue;
+      const bool known = k < row.known;
+      kinds[open - n] =
+          known ? (row.Mail(k) ? DayKind::kMail : DayKind::kNoMail) : DayKind::kUnknown;
+      if (known) oldest_known = n;
+    }
+    // Between the echo's first known day and the open day, a day the log
+    // does not hold is a day the host did not run.
+    for (long n = oldest_known; n <= open; ++n) {
+      if (open - n < kStripDays && kinds[open - n] == DayKind::kUnknown) {
+        kinds[open - n] = DayKind::kNotRunning;
+      }
+    }
+  }
+  int counts[4] = {};
+  std::string squares;
+  for (int back = kStripDays - 1; back >= 0; --back) {
+    const DayKind kind = kinds[back];
+    ++counts[static_cast<int>(kind)];
+    const int slot = kStripDays - 1 - back;
+    if (kind == DayKind::kMail) squares += Square(slot, kMailColour);
+    if (kind == DayKind::kNoMail) squares += Square(slot, kNoMailColour);
+    if (kind == DayKind::kNotRunning) squares += Square(slot, kNotRunningColour);
+  }
+  const int width = kStripDays * (kSquare + 1) - 1;
+  const std::string title = "<title>Last 90 days: " + std::to_string(counts[1]) + " with mail, " +
+                            std::to_string(counts[2]) + " without, " + std::to_string(counts[3]) +
+                            " host not running</title>";
+  return "<svg class=\"strip\" width=\"" + std::to_string(width) + "\" height=\"" +
+         std::to_string(kSquare) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
+         std::to_string(kSquare) + "\">" + title + squares + "</svg>";
+}
+
+// The row under an echo's row: its strip, and the mark when it is beyond
+// its usual silence.
+std::string StripRow(const Calendar& cal, const Data& d) {
+  const CalendarRow* row = FindRow(cal, FieldText(d.EchoID).c_str());
+  if (row == nullptr) return "";
+  const Rhythm r = RhythmOf(*row, d.NoDays);
+  std::string mark;
+  if (r.beyond_usual) {
+    mark = "<span class=\"beyond\">beyond its usual (" +
+           CountOf(static_cast<std::size_t>(r.usual_silence), "day") + ")</span>";
+  }
+  return "<tr class=\"strip\"><td colspan=\"6\">" + Strip(cal, *row) + mark + "</td></tr>\n";
+}
+
+// The echos beyond their usual silence.
+std::size_t BeyondCount(const DumpTable& table, const std::vector<std::size_t>& echos,
+                        const Calendar& cal) {
+  std::size_t n = 0;
+  for (std::size_t i : echos) {
+    const std::optional<Rhythm> r = RhythmOfEcho(&cal, table.records[i]);
+    n += r && r->beyond_usual ? 1 : 0;
+  }
+  return n;
+}
+
+// The counts' row of the echos beyond their usual, and the strip's legend.
+std::string BeyondCounts(const DumpTable& table, const std::vector<std::size_t>& echos,
+                         const Calendar& cal) {
+  std::string out =
+      "<tr><th>Beyond usual</th><td>silent longer than ever in their last 90 "
+      "known days</td><td class=\"n\">" +
+      std::to_string(BeyondCount(table, echos, cal)) + "</td></tr>\n";
+  for (auto [colour, label] :
+       {std::pair{kMailColour, "a day with mail"}, std::pair{kNoMailColour, "a day without mail"},
+        std::pair{kNotRunningColour, "the host not running"}}) {
+    out += "<tr><th>" + Svg(kBarHeight, kBarHeight, Rect(kBarHeight, kBarHeight, colour)) +
+           "</th><td>" + label + "</td><td></td></tr>\n";
+  }
+  return out;
+}
+
 // The echo list's retired and renumbered echos: marked so in every run.
 // (A retired echo that a packet of the same run brought holds that day
 // instead, and stands under its source until the next run marks it again.)
@@ -131,7 +252,8 @@ bool Withdrawn(const Data& d) {
 }
 
 // The rows of the echos `records`, as the page lists them.
-std::string EchoTable(const std::vector<const Data*>& records, int days, int scale) {
+std::string EchoRows(const std::vector<const Data*>& records, int days, int scale,
+                     const Calendar* cal) {
   std::string out =
       "<table class=\"echos\">\n<tr><th>Echo ID</th><th>Days</th><th>Without mail</th>"
       "<th>Description</th><th>Source</th><th>Last day</th></tr>\n";
@@ -142,6 +264,7 @@ std::string EchoTable(const std::vector<const Data*>& records, int days, int sca
            Cell(EscapeHtml(FieldText(d.EchoName)), "t") +
            Cell(EscapeHtml(FieldText(d.Source)), "t") +
            Cell(EscapeHtml(FieldText(d.EchoDay)), "t") + "</tr>\n";
+    if (cal != nullptr) out += StripRow(*cal, d);
   }
   return out + "</table>\n";
 }
@@ -180,12 +303,13 @@ std::string SourceHeading(const SourceSummary& s) {
 }
 
 // A source with its echos, from the most days without mail down.
-std::string SourcePart(const DumpTable& table, const SourceSummary& s, int days, int scale) {
+std::string SourcePart(const DumpTable& table, const SourceSummary& s, int days, int scale,
+                       const Calendar* cal) {
   std::vector<const Data*> records;
   for (std::size_t i : s.records) records.push_back(&table.records[i]);
   std::stable_sort(records.begin(), records.end(),
                    [](const Data* a, const Data* b) { return a->NoDays > b->NoDays; });
-  return "<h3>" + SourceHeading(s) + "</h3>\n" + EchoTable(records, days, scale);
+  return "<h3>" + SourceHeading(s) + "</h3>\n" + EchoRows(records, days, scale, cal);
 }
 
 }  // namespace
@@ -225,7 +349,8 @@ std::string EscapeHtml(std::string_view s) {
   return out;
 }
 
-std::string FormatPage(const DumpTable& table, const std::string& name, int days) {
+std::string FormatPage(const DumpTable& table, const std::string& name, int days,
+                       const Calendar* cal) {
   // The echos that the echo list retires or renumbers stand apart: they get
   // no mail by design and say nothing of their links, so every other part
   // of the page is made from the table without them.
@@ -259,6 +384,7 @@ std::string FormatPage(const DumpTable& table, const std::string& name, int days
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>ZEP: days without mail</title>\n<style>\n";
   out += kStyle;
+  if (cal != nullptr) out += kStripStyle;
   out += "</style>\n</head>\n<body>\n<h1>Echos and their days without mail</h1>\n";
   out += "<p class=\"stamp\">" + StampSentence(table) + "</p>\n";
   out += "<p>Table <code>" + EscapeHtml(name) + "</code>, stamp " + StampLine(table, EscapeHtml) +
@@ -286,12 +412,13 @@ std::string FormatPage(const DumpTable& table, const std::string& name, int days
   for (const SourceSummary& s : sources) down += s.looks_down ? 1 : 0;
   out += "<tr><th>Links</th><td>that look down</td><td class=\"n\">" + std::to_string(down) +
          "</td></tr>\n";
+  if (cal != nullptr) out += BeyondCounts(listed, echos, *cal);
   out += "</table>\n";
 
   if (down > 0) {
     out += "<div class=\"down\">\n<h2>Links that look down</h2>\n";
     for (const SourceSummary& s : sources) {
-      if (s.looks_down) out += SourcePart(listed, s, days, scale);
+      if (s.looks_down) out += SourcePart(listed, s, days, scale, cal);
     }
     out += "</div>\n";
   }
@@ -301,14 +428,14 @@ std::string FormatPage(const DumpTable& table, const std::string& name, int days
                              : "<p>Every echo of the table is retired or renumbered.</p>\n";
   }
   for (const SourceSummary& s : sources) {
-    if (!s.looks_down) out += SourcePart(listed, s, days, scale);
+    if (!s.looks_down) out += SourcePart(listed, s, days, scale, cal);
   }
   if (!withdrawn.empty()) {
     out +=
         "<h2>Echos the echo list retires or renumbers</h2>\n"
         "<p>ECHOLIST.BBS marks them RET (retired) or REN (renumbered): they get no mail by "
         "design, so they count for no link.</p>\n";
-    out += EchoTable(withdrawn, days, scale);
+    out += EchoRows(withdrawn, days, scale, cal);
   }
   return out + "</body>\n</html>\n";
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "echotable/calendar.h"
 #include "echotable/table_dump.h"
 
 namespace zep {
@@ -23,7 +24,11 @@ std::string EscapeHtml(std::string_view s);
 // with a line of what its echos say and its echos from the most days
 // without mail down (ties in file order): a bar of the days, coloured by
 // how far past the threshold `days` it is, the description, source and last
-// day. The links that look down stand apart at the top.
-std::string FormatPage(const DumpTable& table, const std::string& name, int days);
+// day. The links that look down stand apart at the top. With `cal`, the
+// receipt calendar of the table, each echo has under its row a strip of
+// its last 90 calendar days (mail, no mail, host not running) and the mark
+// of an echo beyond its usual silence, and the counts say how many are.
+std::string FormatPage(const DumpTable& table, const std::string& name, int days,
+                       const Calendar* cal = nullptr);
 
 }  // namespace zep

@@ -7,6 +7,7 @@
 #include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "zepdump/by_source.h"
+#include "zepdump/rhythm.h"
 #include "zepdump/table_diff.h"
 #include "zepdump/table_page.h"
 
@@ -41,8 +42,12 @@ constexpr const char* kHelp =
     "                    silent, and whether the link to it looks down\n"
     "      --html      one HTML page: the echos by source, each as a bar of its\n"
     "                    days without mail, links that look down first\n"
+    "      --rhythm    each echo's days with mail over its last 7, 30, 90 and\n"
+    "                    365 known days, its usual silence and whether it is\n"
+    "                    beyond it, from the receipt calendar ZEP.HIS\n"
     "      --days=N    an echo is quiet after N days without mail (default 1,\n"
-    "                    as zep's /D:); for --diff, --by-source and --html\n"
+    "                    as zep's /D:; 0 counts every echo; 3 for --rhythm);\n"
+    "                    for --diff, --by-source, --html and --rhythm\n"
     "      --help      display this help and exit\n"
     "      --version   output version information and exit\n"
     "\n"
@@ -58,7 +63,19 @@ constexpr const char* kVersion = "zepdump (ZEP) " ZEP_VERSION "\n";
 
 constexpr const char* kTry = "Try 'zepdump --help' for more information.\n";
 
-enum class Option { kCsv, kJson, kByDays, kCheck, kDiff, kBySource, kHtml, kDays, kHelp, kVersion };
+enum class Option {
+  kCsv,
+  kJson,
+  kByDays,
+  kCheck,
+  kDiff,
+  kBySource,
+  kHtml,
+  kRhythm,
+  kDays,
+  kHelp,
+  kVersion
+};
 
 struct LongOption {
   const char* name;
@@ -67,11 +84,12 @@ struct LongOption {
 };
 
 constexpr LongOption kOptions[] = {
-    {"csv", Option::kCsv, false},        {"json", Option::kJson, false},
-    {"by-days", Option::kByDays, false}, {"check", Option::kCheck, false},
-    {"diff", Option::kDiff, false},      {"by-source", Option::kBySource, false},
-    {"html", Option::kHtml, false},      {"days", Option::kDays, true},
-    {"help", Option::kHelp, false},      {"version", Option::kVersion, false},
+    {"csv", Option::kCsv, false},         {"json", Option::kJson, false},
+    {"by-days", Option::kByDays, false},  {"check", Option::kCheck, false},
+    {"diff", Option::kDiff, false},       {"by-source", Option::kBySource, false},
+    {"html", Option::kHtml, false},       {"rhythm", Option::kRhythm, false},
+    {"days", Option::kDays, true},        {"help", Option::kHelp, false},
+    {"version", Option::kVersion, false},
 };
 
 int Usage(std::string* err, const std::string& message) {
@@ -115,7 +133,8 @@ bool FindOption(const std::string& word, const LongOption** found,
   return true;
 }
 
-// The threshold in days: a whole number from 1 to 32767.
+// The threshold in days: a whole number from 0 to 32767 (0, as zep's /D:0,
+// counts every echo).
 bool ParseDays(const std::string& text, int* days) {
   if (text.empty() || text.size() > 5) return false;
   int n = 0;
@@ -123,7 +142,7 @@ bool ParseDays(const std::string& text, int* days) {
     if (c < '0' || c > '9') return false;
     n = n * 10 + (c - '0');
   }
-  if (n < 1 || n > 32767) return false;
+  if (n > 32767) return false;
   *days = n;
   return true;
 }
@@ -175,6 +194,7 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
   bool diff = false;
   bool by_source = false;
   bool html = false;
+  bool rhythm = false;
   bool days_given = false;
   int days = 1;
   std::vector<std::string> files;
@@ -228,9 +248,12 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
       case Option::kHtml:
         html = true;
         break;
+      case Option::kRhythm:
+        rhythm = true;
+        break;
       case Option::kDays:
         if (!ParseDays(*value, &days)) {
-          return Usage(err, "invalid number of days: '" + *value + "' (from 1 to 32767)");
+          return Usage(err, "invalid number of days: '" + *value + "' (from 0 to 32767)");
         }
         days_given = true;
         break;
@@ -245,15 +268,23 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
       1) {
     return Usage(err, "--check, --diff, --by-source and --html cannot be used together");
   }
+  if (rhythm && (check || diff || by_source || html)) {
+    return Usage(err, "--rhythm cannot be used with --check, --diff, --by-source or --html");
+  }
   if (html && (csv || json || by_days)) {
     return Usage(err, "--html makes a page: it cannot be used with --csv, --json or --by-days");
   }
   if ((diff || by_source) && by_days) {
     return Usage(err, "--by-days orders a table: it cannot be used with --diff or --by-source");
   }
-  if (days_given && !diff && !by_source && !html) {
-    return Usage(err, "--days goes with --diff, --by-source or --html");
+  if (rhythm && by_days) {
+    return Usage(err, "--by-days orders a table: it cannot be used with --rhythm");
   }
+  if (days_given && !diff && !by_source && !html && !rhythm) {
+    return Usage(err, "--days goes with --diff, --by-source, --html or --rhythm");
+  }
+  // The threshold of zep's nightly recipe (/D:3).
+  if (rhythm && !days_given) days = 3;
   const std::size_t operands = diff ? 2 : 1;
   if (files.size() > operands) return Usage(err, "extra operand '" + files[operands] + "'");
   if (diff && files.size() == 1) return Usage(err, "--diff takes two files, OLD and NEW, or none");
@@ -275,7 +306,8 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
         !LoadTable(env, files[1], &after, &after_name, err)) {
       return kDumpUnreadable;
     }
-    const TableDiff changes = DiffTables(before, after, days);
+    const std::unique_ptr<Calendar> cal = CalendarBeside(env, after_name, after, err, false);
+    const TableDiff changes = DiffTables(before, after, days, cal.get());
     *out += FormatDiff(changes, {before, before_name}, {after, after_name}, days, form);
     SayFaults(before, before_name, err);
     SayFaults(after, after_name, err);
@@ -298,10 +330,18 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
     say(CountOf(faults.size(), "fault"));
     return kDumpFaults;
   }
-  if (by_source) {
+  if (rhythm) {
+    const std::unique_ptr<Calendar> cal = CalendarBeside(env, name, table, err);
+    *out += FormatRhythm(table, cal.get(), days, form);
+  } else if (by_source) {
     *out += FormatBySource(SummarizeSources(table, days), table, name, days, form);
   } else {
-    *out += html ? FormatPage(table, name, days) : FormatTable(table, name, form, order);
+    if (html) {
+      const std::unique_ptr<Calendar> cal = CalendarBeside(env, name, table, err, false);
+      *out += FormatPage(table, name, days, cal.get());
+    } else {
+      *out += FormatTable(table, name, form, order);
+    }
   }
   SayFaults(table, name, err);
   return kDumpOk;

@@ -55,7 +55,7 @@ TEST_F(Host, GtpathForms) {
       {"c:\\gt", "C:\\GT\\"},
       {"C:\\GT\\", "C:\\GT\\"},
       {"", "\\"},
-      {"/srv/bbs/gt", "/SRV/BBS/GT\\"},
+      {"/srv/bbs/gt", "/srv/bbs/gt/"},  // on no drive: the Linux directory it reaches
       {"c:\\Gt\\bbs-9z", "C:\\GT\\BBS-9Z\\"},
   };
   for (const Case& c : cases) {
@@ -72,11 +72,17 @@ TEST_F(Host, GtpathForms) {
 }
 
 TEST_F(Host, OverlongGtpathIsCutButStillEndsInABackslash) {
-  env.Set("GTPATH", std::string(5000, 'a'));
+  env.Set("GTPATH", "c:\\" + std::string(5000, 'a'));
   GetGTpath(*rs, env);
   ASSERT_EQ(TextLength(rs->gtpath), kPathWidth - 1);
   EXPECT_EQ(rs->gtpath[kPathWidth - 2], '\\');
-  EXPECT_EQ(rs->gtpath[0], 'A');
+  EXPECT_EQ(rs->gtpath[3], 'A');
+  // A Linux path on no drive is cut the same way, and ends in "/".
+  env.Set("GTPATH", "/" + std::string(5000, 'a'));
+  GetGTpath(*rs, env);
+  ASSERT_EQ(TextLength(rs->gtpath), kPathWidth - 1);
+  EXPECT_EQ(rs->gtpath[kPathWidth - 2], '/');
+  EXPECT_EQ(rs->gtpath[1], 'a');
 }
 
 TEST_F(Host, ReportDirectoriesFromGtCnf) {
@@ -221,7 +227,15 @@ TEST_F(Host, WordsThatCannotBeMeantAreNamedInAWarning) {
       {{"/D: \t12"}, "", 12},
       {{"/D:12 "}, "", 12},
       {{"/D:0012"}, "", 12},
-      {{"/D:40000"}, "", 32767},
+      {{"/D:32767"}, "", 32767},
+      {{"/D:0032767"}, "", 32767},
+      // Beyond what Days holds: 32767.
+      {{"/D:32768"}, days("/D:32768", "is beyond 32767", 32767), 32767},
+      {{"/D:99999"}, "\r\nWARNING! /D:99999 is beyond 32767; it counts as /D:32767.", 32767},
+      {{"/D:40000"}, days("/D:40000", "is beyond 32767", 32767), 32767},
+      {{"/D:99999999999999999999x"},
+       days("/D:99999999999999999999x", "holds more than a number", 32767),
+       32767},
       // Words that are no option.
       {{"-D3"}, "\r\nWARNING! -D3 is no option of ZEP; it is ignored.", 1},
       {{"/X:foo"}, none("/X:foo"), 1},
@@ -370,8 +384,9 @@ TEST_F(Host, LongHostDirectoryWorks) {
   WriteFile(deep + "/GT.CNF", "BB=" + std::string("C:\\BULL") + "\r\n");
   env.Set("GTPATH", deep);
   Setup({"/i:routing.bbs"});
-  std::string upper = deep + "\\";
-  UpperAscii(upper.data());
+  // A Linux path inside the drive's directory: the DOS path it stands for.
+  std::string upper = "C:\\GT\\";
+  for (int i = 0; i < 6; ++i) upper += "A-RATHER-LONG-DIRECTORY-NAME-" + std::to_string(i) + "\\";
   EXPECT_EQ(rs->gtpath, upper);
   EXPECT_EQ(rs->RoutInstFile, upper + "ROUTING.BBS");
   EXPECT_EQ(rs->ZEPErrFile, upper + "ZEPERR.LOG");

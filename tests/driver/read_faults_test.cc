@@ -46,8 +46,10 @@ std::string History(const std::string& image) {
 
 // A host with a GT.CNF that puts both reports in C:\BULL and a routing file
 // that reads the last of its routing instructions from an include file; three
-// runs have made its table and ZEP.BAK, and its log holds nothing newer, so
-// a further run that reads everything keeps the table as it is.
+// runs have made its table and ZEP.BAK (the first before the log's last day,
+// so ZEP.BAK is the table of the night before), and its log holds nothing
+// newer, so a further run that reads everything keeps the table as it is,
+// and ZEP.BAK too.
 class ReadFaults : public ::testing::Test {
  protected:
   ReadFaults() {
@@ -64,7 +66,12 @@ class ReadFaults : public ::testing::Test {
     WriteFile(host.Gt("ROUTING.BBS"), routing);
     WriteFile(host.Gt("GT.CNF"), "BB=C:\\BULL\r\nLO=C:\\BULL\r\n");
     MakeDirs(host.root() + "/BULL");
-    for (int night = 0; night < 3; ++night) {
+    HostShape night_before = shape;
+    night_before.log_days = shape.log_days - 1;
+    WriteFile(host.Gt("GBAG.LOG"), testing::GbagLogText(night_before));
+    EXPECT_EQ(Run(), kExitOk) << console;
+    WriteFile(host.Gt("GBAG.LOG"), testing::GbagLogText(shape));
+    for (int night = 1; night < 3; ++night) {
       EXPECT_EQ(Run(), kExitOk) << console;
     }
     table = ReadFile(host.Gt("ZEP.DAT"));
@@ -90,7 +97,8 @@ class ReadFaults : public ::testing::Test {
 
 TEST_F(ReadFaults, OnlyNoSuchFileIsAbsentAndNoErrorCostsTheHistory) {
   ASSERT_FALSE(History(table).empty());
-  ASSERT_TRUE(backup == table);  // the third night changed nothing
+  // The night before; the third run, in the same night, kept it.
+  ASSERT_TRUE(backup != table && backup != "<missing>");
   const std::string history = History(table);
   struct Case {
     const char* file;  // under the drive
@@ -127,9 +135,9 @@ TEST_F(ReadFaults, OnlyNoSuchFileIsAbsentAndNoErrorCostsTheHistory) {
         EXPECT_NE(console.find(std::strerror(err)), std::string::npos) << console;
         EXPECT_EQ(console.find("Not Found"), std::string::npos) << console;
         EXPECT_EQ(console.find("Initializing"), std::string::npos) << console;
-        // ZEP.BAK is the table the run began with (a run that stops leaves
-        // it alone; one that saves keeps the table it loaded there).
-        EXPECT_TRUE(ReadFile(host.Gt("ZEP.BAK")) == table);
+        // ZEP.BAK is still the night before: a run that stops leaves it
+        // alone, and one that saves reads no new day.
+        EXPECT_TRUE(ReadFile(host.Gt("ZEP.BAK")) == backup);
         if (status == kExitStopped) {
           // Nothing written.
           EXPECT_TRUE(ReadFile(host.Gt("ZEP.DAT")) == table);
@@ -235,7 +243,7 @@ TEST_F(ReadFaults, ARealRunWhoseDiskFailsOnOneFile) {
   EXPECT_NE(ReadFile(host.root() + "/BULL/ZEPERR.LOG").find("Host File Errors:\r\n\t" + said),
             std::string::npos);
   EXPECT_EQ(History(ReadFile(host.Gt("ZEP.DAT"))), History(table));
-  EXPECT_TRUE(ReadFile(host.Gt("ZEP.BAK")) == table);
+  EXPECT_TRUE(ReadFile(host.Gt("ZEP.BAK")) == backup);
 }
 
 }  // namespace

@@ -172,10 +172,54 @@ TEST(WriteFaults, FullDiskWhileWritingKeepsTheOldTableWhole) {
       << console;
 }
 
+// The renames of a save failing one at a time (strace injects EIO into the
+// third and the fourth renameat of a run: ZEP.BBS and ZEPERR.LOG come first,
+// then the new table over ZEP.DAT, then the old one over ZEP.BAK). ZEP.BAK
+// changes only once the new ZEP.DAT is in place.
+TEST(WriteFaults, ZepBakChangesOnlyOnceTheNewTableIsInPlace) {
+  const std::string strace = testing::FindProgram("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  struct Case {
+    int when;  // which renameat fails
+    int status;
+    bool new_table;  // ZEP.DAT is the new table after the run
+    const char* said;
+  };
+  const Case cases[] = {
+      {3, kExitWriteFault, false,
+       "ERROR! Cannot write C:\\GT\\ZEP.DAT (cannot rename: Input/output error); the "
+       "previous ZEP.DAT is kept."},
+      {4, kExitOk, true,
+       "WARNING! Cannot keep the previous ZEP.DAT as C:\\GT\\ZEP.BAK (cannot rename: "
+       "Input/output error)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    HostWithTable h(HostShape{});
+    WriteFile(h.host.Gt("ZEP.BAK"), "an older table");
+    const ProgramResult r = testing::RunBinary(
+        strace, h.host.Gt(""), h.host.Vars(),
+        {"-f", "-o", "/dev/null", "-e", "trace=renameat", "-e",
+         "inject=renameat:error=EIO:when=" + std::to_string(c.when), ZEP_BINARY});
+    if (r.status != c.status && r.err.find("ptrace") != std::string::npos) {
+      GTEST_SKIP() << "strace cannot trace here: " << r.err;
+    }
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(std::string("\n") + c.said + "\n"), std::string::npos) << r.err;
+    const std::string table = ReadFile(h.host.Gt("ZEP.DAT"));
+    EXPECT_EQ(table == h.old_table, !c.new_table);
+    EXPECT_EQ(LoadedRecords(table), 51);
+    EXPECT_EQ(ReadFile(h.host.Gt("ZEP.BAK")), "an older table");
+    EXPECT_TRUE(h.host.Leftovers().empty());
+  }
+}
+
 // zep killed at random moments of runs over a large host: every ZEP.DAT left
 // behind loads and is the old table or the new one, and ZEP.BAK is what it
-// was before the run (absent or an older table) or the old table, and the
-// old table whenever ZEP.DAT is the new one.
+// was before the run (absent or an older table) or the old table. Whenever
+// ZEP.DAT is the new table, the old one is ZEP.BAK or, for a kill between
+// the two renames, waits whole under a new name; ZEP.HIS is the old calendar
+// or the new one.
 TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   HostShape shape;
   shape.echos = 299;
@@ -194,12 +238,16 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   ASSERT_TRUE(older_table != h.old_table);
   ASSERT_EQ(LoadedRecords(older_table), 300);
   h.host.Write(shape);
+  // The receipt calendar beside them: the one of the older table.
+  const std::string old_calendar = ReadFile(h.host.Gt("ZEP.HIS"));
+  ASSERT_NE(old_calendar, "<missing>");
 
   // The new table, and how long a whole run takes (the median of three).
   std::vector<double> took;
-  std::string new_table;
+  std::string new_table, new_calendar;
   for (int i = 0; i < 3; ++i) {
     WriteFile(h.host.Gt("ZEP.DAT"), h.old_table);
+    WriteFile(h.host.Gt("ZEP.HIS"), old_calendar);
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(RunOn(h.host, h.out.path()).status, kExitOk);
     took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -208,7 +256,9 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
       ASSERT_TRUE(made == new_table) << "a run on the same host made another table";
     }
     new_table = made;
+    new_calendar = ReadFile(h.host.Gt("ZEP.HIS"));
   }
+  ASSERT_TRUE(new_calendar != old_calendar);
   std::sort(took.begin(), took.end());
   const double run_time = took[1];
   ASSERT_TRUE(new_table != h.old_table) << "the host's new log day changed nothing";
@@ -218,9 +268,10 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   constexpr int kKills = 200;
   std::mt19937 random(20240607);
   std::uniform_real_distribution<double> moment(0.0, run_time);
-  int killed = 0, left_old = 0, left_new = 0, leftovers = 0, backups = 0;
+  int killed = 0, left_old = 0, left_new = 0, leftovers = 0, backups = 0, between_renames = 0;
   for (int i = 0; i < kKills; ++i) {
     WriteFile(h.host.Gt("ZEP.DAT"), h.old_table);
+    WriteFile(h.host.Gt("ZEP.HIS"), old_calendar);
     // Every other run finds an older ZEP.BAK, the others none.
     const bool had_backup = i % 2 == 1;
     std::filesystem::remove(h.host.Gt("ZEP.BAK"));
@@ -248,19 +299,28 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
     } else {
       ASSERT_EQ(backup, "<missing>") << "kill " << i;
     }
-    if (left == new_table) {
-      ASSERT_TRUE(backup == h.old_table) << "kill " << i << ": the new table without the old one";
-    }
+    const std::string calendar = ReadFile(h.host.Gt("ZEP.HIS"));
+    ASSERT_TRUE(calendar == old_calendar || calendar == new_calendar)
+        << "kill " << i << ": a ZEP.HIS of " << calendar.size() << " bytes";
+    // Once ZEP.DAT is the new table, the old one is ZEP.BAK, or waits under
+    // a new name for the rename that the kill came before.
+    bool old_waiting = false;
     for (const std::string& name : h.host.Leftovers()) {
       ++leftovers;
+      if (ReadFile(h.host.Gt(name)) == h.old_table) old_waiting = true;
       std::filesystem::remove(h.host.Gt(name));
+    }
+    if (left == new_table) {
+      ASSERT_TRUE(backup == h.old_table || old_waiting)
+          << "kill " << i << ": the new table without the old one";
+      if (backup != h.old_table) ++between_renames;
     }
   }
   std::printf(
       "[ figures  ] %d runs, %d killed (run time %.0f ms): %d left the old table, %d the "
-      "new one, %d kept the old one as ZEP.BAK, %d unfinished new files left beside them, 0 "
-      "tables lost\n",
-      kKills, killed, run_time * 1000, left_old, left_new, backups, leftovers);
+      "new one, %d kept the old one as ZEP.BAK (%d killed between the new table's rename and "
+      "the backup's), %d unfinished new files left beside them, 0 tables lost\n",
+      kKills, killed, run_time * 1000, left_old, left_new, backups, between_renames, leftovers);
   // Most kills land inside a run; how many depends on the machine's load.
   EXPECT_GT(killed, kKills / 10);
 }

@@ -103,6 +103,7 @@ constexpr const char* kHostFileProblems[] = {
     "\r\nERROR! More than ",
     "\r\nERROR! The echo table is full",
     " and the echos after it are left out.",
+    "\r\nWARNING! GBAG.LOG holds days later than the date of this run (",
     "ZEP.DAT holds no whole record (",
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -489,54 +490,65 @@ TEST(GetGbaginfoYears, UndatedLineReadByThreeRunsClosesNothing) {
 // closed are exactly the later days of the log, across many years (more
 // than the years whose starts are kept, so the reading from the top is
 // pinned too), and a fresh stamp gives the same end as a stamp on the first
-// day.
+// day. Each date stands in the log once, so each stamp's day is held.
 TEST(GetGbaginfoYears, ReadingStartsAtTheStampInEveryYear) {
-  // Four days a year, 70 years, the last one ending on the run's own day.
-  const char* days[] = {" 3-01", " 6-01", " 9-01", "12-01"};
+  // Four days a year, 70 years, the last one ending on the run's own day:
+  // year k on the days k, k + 70, k + 140 and k + 210 of the year.
+  static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const auto date_of = [&](int at) {
+    int month = 0;
+    while (at >= kMonthDays[month]) at -= kMonthDays[month++];
+    char text[8];
+    FormatText(text, "%2d-%02d", month + 1, at + 1);  // as the log writes it
+    return std::string(text);
+  };
   Strings log;
   struct Day {
     int year;
-    const char* date;
+    std::string date;
   };
   std::vector<Day> all;
   for (int y = 1925; y <= 1994; ++y) {
-    for (const char* d : days) {
-      log.push_back(std::string(d) + " 01:00 UNPACK:");
-      log.push_back(std::string(d) + " 01:01 PACK:");
-      all.push_back({y, d});
+    for (int k = 0; k < 4; ++k) {
+      const std::string d = date_of(y - 1925 + 70 * k);
+      log.push_back(d + " 01:00 UNPACK:");
+      log.push_back(d + " 01:01 PACK:");
+      all.push_back({y, d[0] == ' ' ? "0" + d.substr(1) : d});  // as the stamp holds it
     }
   }
+  const std::string last = all.back().date;
+  const int run_month = std::atoi(last.c_str());
+  const int run_day = std::atoi(last.c_str() + 3);
   for (std::size_t i = 0; i < all.size(); i += 7) {
     Host h;
     char year[5];
     FormatText(year, "%d", all[i].year);
-    char date[6];
-    FormatText(date, "%s", all[i].date);
-    if (date[0] == ' ') date[0] = '0';
-    h.Stamp(date, "01:00", year);
+    h.Stamp(all[i].date.c_str(), "01:00", year);
     h.Add({"E12/345", 0, "None"});
     h.Log(log);
-    h.Run(1994, 12, 1);
+    h.Run(1994, run_month, run_day);
     EXPECT_EQ(h.Closes().size(), all.size() - 1 - i) << all[i].year << " " << all[i].date;
-    EXPECT_EQ(h.StampText(), "12-01 01:00 1994");
+    EXPECT_EQ(h.StampText(), last + " 01:00 1994");
     EXPECT_EQ(h.Of("E12/345").NoDays, static_cast<int16_t>(all.size() - 1 - i));
   }
   Host fresh;
   fresh.Add({"E12/345", 0, "None"});
   fresh.Log(log);
-  fresh.Run(1994, 12, 1);
+  fresh.Run(1994, run_month, run_day);
   EXPECT_EQ(fresh.Closes().size(), all.size());
-  EXPECT_EQ(fresh.StampText(), "12-01 01:00 1994");
+  EXPECT_EQ(fresh.StampText(), last + " 01:00 1994");
 }
 
 // ------------------------------------------- reading from the log's end
 
 // The log read the plain way, to check the phase's reading against: every
-// piece from the start, the dated lines with the years the log's end gives
-// them (the last line the run's year, or the year before when its
-// month-day is later than the run's; each line before it the year of the
-// next, or the year before when its month-day is later), then the stamp
-// rules applied from the first dated line on, against (year, date).
+// piece from the start, the dated lines counted in years from the first (a
+// new year wherever the date goes down from one dated line to the next),
+// the years placed by the stamp where the log holds the stamp's date (its
+// newest line of that date is of the stamp's year), else by the run's day
+// (the last line the run's year, or the year before when its month-day is
+// later than the run's); then the stamp rules applied from the first dated
+// line on, against (year, date).
 class PlainReading {
  public:
   struct Line {
@@ -544,7 +556,8 @@ class PlainReading {
     std::string date;      // as the stamp holds it: 7 characters at most
     std::string time;
     std::string word;
-    int year = 0;
+    int year = 0;   // as the run's day places it
+    int count = 0;  // the years counted from the first dated line
   };
 
   PlainReading(Env& env, const std::string& path, int year, int month, int day) {
@@ -561,17 +574,23 @@ class PlainReading {
       if (std::strlen(a) < 3 || a[2] != '-') continue;
       lines.push_back({offset, std::string(a).substr(0, 7), std::string(b).substr(0, 7), c});
     }
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      lines[i].count = lines[i - 1].count +
+                       (KeyCompare(lines[i].date.c_str(), lines[i - 1].date.c_str()) < 0 ? 1 : 0);
+    }
     FormatText(md, "%02d-%02d", month, day);
     run_year = year;
-    int y = year;
-    for (std::size_t i = lines.size(); i-- > 0;) {
-      if (i + 1 == lines.size()) {
-        y = KeyCompare(lines[i].date.c_str(), md) > 0 ? year - 1 : year;
-      } else if (KeyCompare(lines[i].date.c_str(), lines[i + 1].date.c_str()) > 0) {
-        --y;
-      }
-      lines[i].year = y;
+    run_day = DayOfYear(month, day);
+    if (!lines.empty()) {
+      const Line& last = lines.back();
+      const int last_year = KeyCompare(last.date.c_str(), md) > 0 ? year - 1 : year;
+      for (Line& l : lines) l.year = last_year - last.count + l.count;
     }
+  }
+
+  static int DayOfYear(int month, int day) {
+    static const int before[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+    return before[std::clamp(month, 1, 12) - 1] + day;
   }
 
   // What the phase should leave: `rs` read from its stamp on.
@@ -579,18 +598,29 @@ class PlainReading {
     EchoTable& t = rs.table;
     bool fresh = t.FreshStamp();
     int stamp_year = std::atoi(t.StampYear());
-    const bool later_date = KeyCompare(t.StampDate(), md) > 0;
-    if (!fresh && (stamp_year > run_year || (stamp_year == run_year && later_date))) {
-      stamp_year = later_date ? run_year - 1 : run_year;
+    // A stamp of the run's year more than half a year after the run's day
+    // is an earlier version's, of the year before.
+    const std::string date = t.StampDate();
+    const int stamp_day = DayOfYear(std::atoi(date.c_str()),
+                                    date.size() > 3 && date[2] == '-' ? std::atoi(&date[3]) : 0);
+    if (!fresh && stamp_year == run_year && stamp_day - run_day > 183) {
+      stamp_year = run_year - 1;
       t.SetStampYear(std::to_string(stamp_year).c_str());
+    }
+    int offset = lines.empty() ? 0 : lines[0].year - lines[0].count;
+    if (!fresh) {
+      for (const Line& l : lines) {
+        if (KeyCompare(l.date.c_str(), t.StampDate()) == 0) offset = stamp_year - l.count;
+      }
     }
     bool moved = false;
     bool check = false;
     for (const Line& l : lines) {
+      const int year = l.count + offset;
       int order = 1;
       if (!fresh) {
-        order = l.year != stamp_year ? (l.year > stamp_year ? 1 : -1)
-                                     : KeyCompare(l.date.c_str(), t.StampDate());
+        order = year != stamp_year ? (year > stamp_year ? 1 : -1)
+                                   : KeyCompare(l.date.c_str(), t.StampDate());
       }
       if (order < 0) continue;
       const bool examined = order > 0 || KeyCompare(l.time.c_str(), t.StampTime()) >= 0;
@@ -598,7 +628,7 @@ class PlainReading {
         EchoDayAdd(rs, env);
         t.SetStampDate(l.date.c_str());
         t.SetStampTime(l.time.c_str());
-        stamp_year = l.year;
+        stamp_year = year;
         fresh = false;
         moved = true;
       }
@@ -612,6 +642,7 @@ class PlainReading {
 
   std::vector<Line> lines;
   int run_year = 0;
+  int run_day = 0;  // the run's day of the year
   char md[8] = {};  // the run's month and day
 };
 
@@ -744,6 +775,9 @@ std::vector<StampCase> StampsFor(const PlainReading& plain,
   out.push_back({"01-01", "00:00", last.year + 1, "later than every line"});
   out.push_back({"12-31", "23:59", last.year, "later than every line this year"});
   out.push_back({first.date, "00:00", first.year - 3, "earlier than every line"});
+  // The last day's stamp with the year of a clock fifty years wrong.
+  out.push_back({last.date, last.time, last.year - 24, "last day, of 1970"});
+  out.push_back({last.date, last.time, last.year + 82, "last day, of 2076"});
   out.push_back({"00-01", "00:00", first.year, "earlier than every line that year"});
   return out;
 }
@@ -952,12 +986,15 @@ TEST(GetGbaginfoReading, LinesWithZeroBytesAreCountedAmongTheLinesRead) {
 
 // ------------------------------------------- a stamp later than the run
 
-// A stamp later than the run's day, by (year, date), takes the latest year
-// that puts it at or before that day, and the log is read as it would be
-// from that stamp; every other stamp is left as it is.
-TEST(GetGbaginfoFutureStamp, TakesTheLatestYearAtOrBeforeTheRunsDay) {
-  // Days from 1994-05-01 to the run's day, 1995-06-15, each with an
-  // "UNPACK:"; E12/001 received on every third.
+// The warning of a log later than the run's day.
+bool SaysLogIsLater(const Host& h) {
+  return h.env.console.find("\r\nWARNING! GBAG.LOG holds days later than the date of this run (") !=
+         std::string::npos;
+}
+
+// Days from 1994-05-01 to 1995-06-15, every third day of a month, each with
+// an "UNPACK:"; E12/001 received on every third of them.
+Strings DaysToJune1995() {
   Strings log;
   int n = 0;
   for (int year = 1994; year <= 1995; ++year) {
@@ -972,21 +1009,32 @@ TEST(GetGbaginfoFutureStamp, TakesTheLatestYearAtOrBeforeTheRunsDay) {
     }
   }
   log.push_back(" 6-15 01:00 UNPACK:");
+  return log;
+}
+
+// Only a stamp of the run's year more than half a year after the run's day
+// is an earlier version's: it takes the year before, said, and the log is
+// read as it would be from that stamp. Every other stamp is left as it is.
+TEST(GetGbaginfoFutureStamp, OnlyAnEarlierVersionsStampIsTakenBackAYear) {
+  const Strings log = DaysToJune1995();
   struct Case {
     const char* name;
     const char* date;
     const char* year;
     const char* corrected;  // the year it takes, or nullptr: left as it is
+    bool later;             // the log is then later than the run's day
   } cases[] = {
-      {"a year ahead, month-day before the run's", "06-01", "1996", "1995"},
-      {"a year ahead, on the run's month-day", "06-15", "1996", "1995"},
-      {"a year ahead, month-day after the run's", "08-01", "1996", "1994"},
-      {"years ahead", "05-01", "2001", "1995"},
-      {"days ahead in the run's year", "06-20", "1995", "1994"},
-      {"on the run's day", "06-15", "1995", nullptr},
-      {"a day before the run's", "06-14", "1995", nullptr},
-      {"a year back", "07-01", "1994", nullptr},
-      {"fresh", "00-00", "0000", nullptr},
+      {"December in June, of the run's year", "12-28", "1995", "1994", false},
+      {"184 days after the run's day", "12-16", "1995", "1994", false},
+      {"183 days after the run's day", "12-15", "1995", nullptr, true},
+      {"days ahead in the run's year: the clock is behind", "06-20", "1995", nullptr, true},
+      {"a year ahead, month-day before the run's", "06-01", "1996", nullptr, true},
+      {"a year ahead, month-day after the run's", "08-01", "1996", nullptr, true},
+      {"years ahead", "05-01", "2001", nullptr, true},
+      {"on the run's day", "06-15", "1995", nullptr, false},
+      {"a day before the run's", "06-14", "1995", nullptr, false},
+      {"a year back", "07-01", "1994", nullptr, false},
+      {"fresh", "00-00", "0000", nullptr, false},
   };
   for (const Case& c : cases) {
     Host from;  // from the stamp as it stands
@@ -1009,18 +1057,124 @@ TEST(GetGbaginfoFutureStamp, TakesTheLatestYearAtOrBeforeTheRunsDay) {
     EXPECT_EQ(from.env.console.find(warning) != std::string::npos, c.corrected != nullptr)
         << c.name << from.env.console;
     EXPECT_EQ(want.env.console.find("WARNING! The last-run stamp"), std::string::npos) << c.name;
+    EXPECT_EQ(SaysLogIsLater(from), c.later) << c.name << from.env.console;
+    EXPECT_EQ(from.rs->e8, c.later ? 1 : 0) << c.name;
   }
-  // Read from a stamp a year ahead, the days after it close and the
-  // receipts count; left as it was, the stamp would have hidden them all.
+  // A stamp of the year before taken back: the December days after it close.
   Host h;
   h.Add({"E12/001", 5, "None"});
   h.Log(log);
-  h.Stamp("05-28", "01:00", "1996");  // some days ago, a year ahead
+  h.Stamp("12-16", "01:00", "1995");
+  h.Run(1995, 6, 15);
+  EXPECT_EQ(h.Closes().size(), 60u);  // 5 days of December 1994, 55 of 1995 to 06-13
+  EXPECT_EQ(h.StampText(), "06-15 01:00 1995");
+}
+
+// A stamp a year ahead (a run whose clock was ahead), held in the log: the
+// days after it are counted from its year, and the log is said to be later
+// than the run's day; nothing is counted again.
+TEST(GetGbaginfoFutureStamp, AStampAheadThatTheLogHoldsCountsTheDaysAfterIt) {
+  Host h;
+  h.Add({"E12/001", 5, "None"});
+  h.Log(DaysToJune1995());
+  h.Stamp("05-28", "01:00", "1996");
   h.Run(1995, 6, 15);
   EXPECT_EQ(h.Closes(), (Strings{"01:00 05-28", "01:00 06-01", "01:00 06-04", "01:00 06-07",
                                  "01:00 06-10", "01:00 06-13"}));
-  EXPECT_EQ(h.StampText(), "06-15 01:00 1995");
+  EXPECT_EQ(h.StampText(), "06-15 01:00 1996");
   EXPECT_STREQ(h.Of("E12/001").EchoDay, "0101");
+  EXPECT_NE(h.env.console.find("\r\nWARNING! GBAG.LOG holds days later than the date of this run "
+                               "(6-15-1995): is the clock right?"),
+            std::string::npos)
+      << h.env.console;
+  ASSERT_EQ(h.rs->e8, 1);
+  EXPECT_STREQ(h.rs->HostFileErrs[0],
+               "WARNING! GBAG.LOG holds days later than the date of this run (6-15-1995): is the "
+               "clock right?");
+}
+
+// The clock places nothing where the log holds the stamp's day: a log from
+// the stamp (30 December 1994) over New Year to 2 January, read at a right
+// clock and at wrong ones, closes the same days and leaves the same stamp;
+// a clock behind the log's last day is questioned.
+TEST(GetGbaginfoClock, TheStampsYearCountsTheDaysWhateverTheClock) {
+  const Strings log = {"12-29 01:00 UNPACK:", "12-30 01:00 UNPACK:",     "12-30 01:01 E1230345.A12",
+                       "12-31 01:00 UNPACK:", " 1-01 01:00 UNPACK:",     " 1-01 01:01 E0101345.A12",
+                       " 1-02 01:00 UNPACK:", " 1-02 01:01 E0102101.A40"};
+  struct Case {
+    const char* name;
+    DateTime clock;
+    bool later;
+  } cases[] = {
+      {"right", {1995, 1, 2, 6, 0}, false},
+      {"a day behind", {1995, 1, 1, 6, 0}, true},
+      {"in the last days of the year before", {1994, 12, 31, 6, 0}, true},
+      {"1970", {1970, 1, 1, 0, 0}, true},
+      {"in 1970, in December", {1970, 12, 30, 0, 0}, true},
+      {"a year ahead", {1996, 1, 2, 6, 0}, false},
+      {"a year ahead, in December", {1995, 12, 31, 6, 0}, false},
+      {"2076", {2076, 6, 1, 6, 0}, false},
+  };
+  for (const Case& c : cases) {
+    Host h;
+    h.Stamp("12-30", "01:00", "1994");
+    h.Add({"E12/345", 3, "1227"});
+    h.Add({"E40/101", 3, "1227"});
+    h.Log(log);
+    h.Run(c.clock.year, c.clock.month, c.clock.day);
+    EXPECT_EQ(h.Closes(), (Strings{"01:00 12-30", "01:00 12-31", "01:00 01-01"})) << c.name;
+    EXPECT_EQ(h.StampText(), "01-02 01:00 1995") << c.name;
+    EXPECT_EQ(h.Of("E12/345").NoDays, 0) << c.name;
+    EXPECT_STREQ(h.Of("E12/345").EchoDay, "0101") << c.name;
+    EXPECT_EQ(h.Of("E40/101").NoDays, 0) << c.name;
+    EXPECT_STREQ(h.Of("E40/101").EchoDay, "0102") << c.name;
+    EXPECT_EQ(SaysLogIsLater(h), c.later) << c.name << h.env.console;
+    EXPECT_EQ(h.env.console.find("WARNING! The last-run stamp"), std::string::npos) << c.name;
+    // The next run, at the right clock, with one more day.
+    Strings more = log;
+    more.push_back(" 1-03 01:00 UNPACK:");
+    h.Log(more);
+    h.rs->e8 = 0;
+    h.Run(1995, 1, 3);
+    EXPECT_EQ(h.Closes(), Strings{"01:00 01-02"}) << c.name;
+    EXPECT_EQ(h.StampText(), "01-03 01:00 1995") << c.name;
+    EXPECT_FALSE(SaysLogIsLater(h)) << c.name;
+  }
+}
+
+// Where the log does not hold the stamp's day (cut shorter), the run's day
+// places it: a log of the days after the stamp is read from its start.
+TEST(GetGbaginfoClock, ALogWithoutTheStampDayIsPlacedByTheRunsDay) {
+  for (const bool big : {false, true}) {
+    Host h;
+    h.Stamp("12-29", "01:00", "1994");
+    h.Add({"E12/345", 3, "1227"});
+    // Many blocks of the days after the stamp: the search for the stamp's
+    // day goes back to the log's start.
+    Strings log(big ? 6 * kGbagBlock / 20 : 1, std::string("12-30 01:00 UNPACK:"));
+    log.insert(log.end(),
+               {"12-31 01:00 UNPACK:", " 1-01 01:00 UNPACK:", " 1-01 01:01 E0101345.A12"});
+    h.Log(log);
+    h.Run(1995, 1, 1);
+    EXPECT_EQ(h.Closes(), (Strings{"01:00 12-29", "01:00 12-30", "01:00 12-31"})) << big;
+    EXPECT_EQ(h.StampText(), "01-01 01:00 1995") << big;
+    EXPECT_EQ(h.Of("E12/345").NoDays, 0) << big;
+    EXPECT_FALSE(SaysLogIsLater(h)) << big;
+  }
+}
+
+// Where the log holds the stamp's date in more than one year, the newest of
+// them is the stamp's day: the days a log holds after it are fewer than a
+// year's.
+TEST(GetGbaginfoClock, TheNewestLinesOfTheStampsDateAreItsDay) {
+  Host h;
+  h.Stamp("12-30", "01:00", "1994");
+  h.Add({"E12/345", 3, "1227"});
+  h.Log({"12-30 01:00 UNPACK:", "12-31 01:00 UNPACK:", " 6-01 01:00 UNPACK:", "12-30 01:00 UNPACK:",
+         "12-31 01:00 UNPACK:", " 1-01 01:00 UNPACK:"});
+  h.Run(1970, 1, 1);
+  EXPECT_EQ(h.Closes(), (Strings{"01:00 12-30", "01:00 12-31"}));
+  EXPECT_EQ(h.StampText(), "01-01 01:00 1995");
 }
 
 TEST(EchoDayAdd, RaisesTheUnreceivedClearsTheReceived) {

@@ -181,7 +181,9 @@ TEST_F(Mailin, PosixHostDirectoryHasNoMailin) {
   Data& e = Add("E12/345", "1130");
   File("F1202345.A12");
   Getfiles(*rs, env);
-  EXPECT_EQ(env.console, "\r\nReading directory /:\\MAILIN...");
+  EXPECT_EQ(env.console, "\r\nWARNING! MAILIN is not read: the host directory " + dir.path() +
+                             "/GT/ lies in no ZEP_DRIVE_X directory. Set ZEP_DRIVE_C (or the "
+                             "variable of the host's drive) to the directory of that drive.");
   EXPECT_EQ(e.ConRec, 0);
   EXPECT_EQ(rs->e7, 0);
 }

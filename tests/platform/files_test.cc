@@ -596,7 +596,6 @@ TEST(TextWriting, ALinkInTheFilesPlaceIsWrittenThroughAndStays) {
       {"relative link", {{"ZEP.BBS", "../web/zep.bbs"}}, true},
       {"absolute link", {{"ZEP.BBS", "@/web/zep.bbs"}}, true},
       {"chain of links", {{"ZEP.BBS", "LINK2"}, {"LINK2", "../web/zep.bbs"}}, true},
-      {"dangling link: the file is made", {{"ZEP.BBS", "../web/zep.bbs"}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -636,7 +635,13 @@ TEST(TextWriting, ALinkThatEndsNowhereFailsAndChangesNothing) {
   FileWriter missing;
   EXPECT_FALSE(missing.Create(env, "C.BBS", FileWriter::Mode::kText));
   EXPECT_NE(missing.Reason().find("No such file"), std::string::npos) << missing.Reason();
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"A.BBS", "B.BBS", "C.BBS"}));
+  // A link to a file that does not exist makes none there.
+  ASSERT_EQ(symlink("D.TXT", (dir / "D.BBS").c_str()), 0);
+  FileWriter dangling;
+  EXPECT_FALSE(dangling.Create(env, "D.BBS", FileWriter::Mode::kText));
+  EXPECT_TRUE(dangling.Refused());
+  EXPECT_EQ(dangling.Reason(), "a symbolic link to nothing; no file is made through a link");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"A.BBS", "B.BBS", "C.BBS", "D.BBS"}));
   EXPECT_EQ(LinkOf(dir / "A.BBS"), "B.BBS");
 }
 

@@ -12,7 +12,7 @@ using testing::TableEcho;
 
 // Each group's echos as one line: "quiet E12/001; status E12/002".
 std::string Groups(const TableDiff& diff) {
-  const char* names[kChangeGroups] = {"added", "dropped", "quiet", "received", "status"};
+  const char* names[kChangeGroups] = {"added", "dropped", "quiet", "beyond", "received", "status"};
   std::string out;
   for (std::size_t g = 0; g < kChangeGroups; ++g) {
     for (const EchoChange& c : diff.groups[g]) {

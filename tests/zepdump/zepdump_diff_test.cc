@@ -2,6 +2,8 @@
 // its exit statuses and what it refuses.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "support/test_env.h"
 #include "zepdump/tables.h"
 #include "zepdump/zepdump.h"
@@ -102,12 +104,12 @@ TEST_F(ZepdumpDiffTest, CommandLinesItRefuses) {
       {{"--by-source", "A", "B"}, "extra operand 'B'"},
       {{"--html", "--csv"},
        "--html makes a page: it cannot be used with --csv, --json or --by-days"},
-      {{"--days=3"}, "--days goes with --diff, --by-source or --html"},
-      {{"--check", "--days=3"}, "--days goes with --diff, --by-source or --html"},
+      {{"--days=3"}, "--days goes with --diff, --by-source, --html or --rhythm"},
+      {{"--check", "--days=3"}, "--days goes with --diff, --by-source, --html or --rhythm"},
       {{"--diff", "--days"}, "option '--days' requires an argument"},
-      {{"--diff", "--days=0"}, "invalid number of days: '0' (from 1 to 32767)"},
-      {{"--diff", "--days", "x"}, "invalid number of days: 'x' (from 1 to 32767)"},
-      {{"--diff", "--days=32768"}, "invalid number of days: '32768' (from 1 to 32767)"},
+      {{"--diff", "--days=-1"}, "invalid number of days: '-1' (from 0 to 32767)"},
+      {{"--diff", "--days", "x"}, "invalid number of days: 'x' (from 0 to 32767)"},
+      {{"--diff", "--days=32768"}, "invalid number of days: '32768' (from 0 to 32767)"},
       {{"--d"}, "option '--d' is ambiguous; possibilities: '--diff' '--days'"},
       {{"--diff=x"}, "option '--diff' doesn't allow an argument"},
   };
@@ -119,6 +121,30 @@ TEST_F(ZepdumpDiffTest, CommandLinesItRefuses) {
   }
   // The longest threshold there is, and the page with one.
   EXPECT_EQ(Run({"--html", "--days", "32767"}).status, kDumpOk);
+  // 0, as zep's /D:0 takes it: every echo counts, with each form that takes
+  // a threshold.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--diff", "--days=0", dir / "c/gt/ZEP.DAT", dir / "c/gt/ZEP.DAT"},
+           {"--html", "--days", "0"},
+           {"--by-source", "--days=0"}}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.status, kDumpOk) << args[0];
+    EXPECT_EQ(r.err, "") << args[0];
+  }
+  Result every = Run({"--by-source", "--days", "0"});
+  EXPECT_NE(every.out.find("Quiet:  at least 0 days without mail"), std::string::npos);
+  std::istringstream rows(every.out.substr(every.out.find("Source  Echos Silent")));
+  std::string row;
+  std::getline(rows, row);
+  int sources = 0;
+  while (std::getline(rows, row) && !row.empty()) {
+    std::istringstream cells(row);
+    std::string source, echos, silent;
+    cells >> source >> echos >> silent;
+    EXPECT_EQ(silent, echos) << row;
+    ++sources;
+  }
+  EXPECT_GT(sources, 0);
   Result help = Run({"--help"});
   for (const char* option : {"--diff", "--by-source", "--html", "--days=N"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;

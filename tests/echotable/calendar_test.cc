@@ -1,0 +1,254 @@
+// The receipt calendar: its days and marks as the day closes make them, the
+// rhythm read out of an echo's row, and its file image, sound or damaged.
+#include "echotable/calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/fixed_text.h"
+#include "support/echo_tables.h"
+#include "support/test_env.h"
+
+namespace zep {
+namespace {
+
+using testing::AddEcho;
+using testing::NewTable;
+using testing::SetStamp;
+using testing::TempDir;
+using testing::TestEnv;
+using testing::WriteFile;
+namespace chr = std::chrono;
+
+// A calendar of one echo (row 1) from `marks`, its log days oldest first
+// ('#' mail, '.' none), the first dated `first`; `skip` calendar days are
+// left out (the host not running) before the log day of that index.
+std::unique_ptr<Calendar> Build(const std::string& marks, chr::year_month_day first,
+                                int skip_at = -1, int skip = 0) {
+  auto cal = std::make_unique<Calendar>();
+  cal->rows = 2;
+  std::snprintf(cal->row[1].EchoID, sizeof cal->row[1].EchoID, "E12/345");
+  chr::sys_days day{first};
+  for (std::size_t k = 0; k < marks.size(); ++k) {
+    if (static_cast<int>(k) == skip_at) day += chr::days{skip};
+    const chr::year_month_day d{day};
+    char text[8];
+    std::snprintf(text, sizeof text, "%02u-%02u", static_cast<unsigned>(d.month()),
+                  static_cast<unsigned>(d.day()));
+    cal->OpenDay(static_cast<int>(d.year()), text);
+    if (marks[k] == '#') cal->Mark(1);
+    day += chr::days{1};
+  }
+  return cal;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+constexpr chr::year_month_day kMarch = chr::year{1994} / 3 / 1;
+
+TEST(Rhythm, FiguresOfTypicalEchos) {
+  struct Case {
+    const char* name;
+    std::string marks;
+    int no_days;
+    chr::year_month_day first = kMarch;
+    int skip_at = -1;
+    int skip = 0;
+    Rhythm want;
+  };
+  const Case cases[] = {
+      {"daily", std::string(100, '#'), 0, kMarch, -1, 0, {7, 30, 90, 100, 0, false}},
+      {"daily, a day without mail",
+       std::string(99, '#') + ".",
+       1,
+       kMarch,
+       -1,
+       0,
+       {6, 29, 89, 99, 0, true}},
+      // Mail every 7th log day, the newest three days ago.
+      {"weekly, within its usual",
+       Repeat("#......", 20) + "#...",
+       3,
+       kMarch,
+       -1,
+       0,
+       {1, 4, 13, 21, 6, false}},
+      {"weekly, beyond",
+       Repeat("#......", 20) + "#.......",
+       7,
+       kMarch,
+       -1,
+       0,
+       {0, 4, 12, 21, 6, true}},
+      {"twice a month",
+       Repeat("#..............", 10) + "#" + std::string(14, '.'),
+       14,
+       kMarch,
+       -1,
+       0,
+       {0, 2, 6, 11, 14, false}},
+      {"bursty",
+       Repeat("###" + std::string(27, '.'), 6) + "###" + std::string(10, '.'),
+       10,
+       kMarch,
+       -1,
+       0,
+       {0, 3, 9, 21, 27, false}},
+      {"new, two days with mail", "##", 0, kMarch, -1, 0, {2, 2, 2, 2, -1, false}},
+      {"new, three days with mail", "#..#.#.", 1, kMarch, -1, 0, {3, 3, 3, 3, 2, false}},
+      // The week the host did not run is no log day, so no silence.
+      {"host down for a week", std::string(60, '#'), 0, kMarch, 30, 7, {7, 30, 60, 60, 0, false}},
+      {"a New Year inside the window",
+       Repeat("#......", 12) + "#..",
+       2,
+       chr::year{1994} / 11 / 20,
+       -1,
+       0,
+       {1, 4, 13, 13, 6, false}},
+      // The 90 known days end with the newest day with mail: an old long
+      // silence is outside them.
+      {"a long silence long ago",
+       std::string(50, '#') + std::string(100, '.') + std::string(95, '#'),
+       0,
+       kMarch,
+       -1,
+       0,
+       {7, 30, 90, 145, 0, false}},
+      // Fewer than 3 days with mail in those 90 days: no usual silence.
+      {"two days with mail in the window",
+       std::string(100, '#') + std::string(60, '.') + "#" + std::string(44, '.') + "#" +
+           std::string(5, '.'),
+       5,
+       kMarch,
+       -1,
+       0,
+       {1, 1, 2, 102, -1, false}},
+      {"a year and more: 365 of 366",
+       std::string(400, '#'),
+       0,
+       kMarch,
+       -1,
+       0,
+       {7, 30, 90, 365, 0, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto cal = Build(c.marks, c.first, c.skip_at, c.skip);
+    const Rhythm r = RhythmOf(cal->row[1], c.no_days);
+    EXPECT_EQ(r.mail_7, c.want.mail_7);
+    EXPECT_EQ(r.mail_30, c.want.mail_30);
+    EXPECT_EQ(r.mail_90, c.want.mail_90);
+    EXPECT_EQ(r.mail_365, c.want.mail_365);
+    EXPECT_EQ(r.usual_silence, c.want.usual_silence);
+    EXPECT_EQ(r.beyond_usual, c.want.beyond_usual);
+  }
+}
+
+TEST(Calendar, DaysAreHeldNewestFirstUpToAYear) {
+  auto cal = Build(std::string(400, '.') + "#", chr::year{1994} / 12 / 30);
+  ASSERT_EQ(cal->days, kCalendarDays);
+  EXPECT_EQ(cal->row[1].known, kCalendarDays);
+  EXPECT_TRUE(cal->row[1].Mail(0));
+  EXPECT_FALSE(cal->row[1].Mail(1));
+  // 400 days after 12-30-1994: 02-03-1996, the open day.
+  EXPECT_EQ(cal->date[0].year, 1996);
+  EXPECT_EQ(cal->date[0].month, 2);
+  EXPECT_EQ(cal->date[0].day, 3);
+  EXPECT_EQ(cal->date[kCalendarDays - 1].year, 1995);
+}
+
+TEST(Calendar, AlignKeepsRowsByEchoIdAndStartsNewEchosOnTheOpenDay) {
+  auto table = NewTable();
+  SetStamp(*table, "03-05", "01:00", "1994");
+  AddEcho(*table, {"E12/001"});
+  AddEcho(*table, {"E12/003"});
+  Calendar cal;
+  AlignCalendar(cal, *table);
+  // A calendar without a day begins with the stamp's day open.
+  ASSERT_EQ(cal.days, 1);
+  EXPECT_EQ(cal.date[0].month, 3);
+  EXPECT_EQ(cal.date[0].day, 5);
+  EXPECT_EQ(cal.date[0].year, 1994);
+  cal.Mark(1);
+  cal.OpenDay(1994, "03-06");
+  cal.Mark(2);
+  // E12/001 leaves the table, E12/002 joins it: rows follow the records.
+  table->Drop(1);
+  AddEcho(*table, {"E12/002"});
+  AlignCalendar(cal, *table);
+  ASSERT_EQ(cal.rows, 3);
+  EXPECT_STREQ(cal.row[1].EchoID, "E12/002");
+  EXPECT_EQ(cal.row[1].known, 1);
+  EXPECT_FALSE(cal.row[1].Mail(0));
+  EXPECT_STREQ(cal.row[2].EchoID, "E12/003");
+  EXPECT_EQ(cal.row[2].known, 2);
+  EXPECT_TRUE(cal.row[2].Mail(0));
+  // Carried again: afresh.
+  AddEcho(*table, {"E12/001"});
+  AlignCalendar(cal, *table);
+  EXPECT_EQ(FindRow(cal, "E12/001")->known, 1);
+  EXPECT_FALSE(FindRow(cal, "E12/001")->Mail(1));
+}
+
+TEST(CalendarFile, WhatIsEncodedDecodesAsItWas) {
+  auto cal = Build(Repeat("#..", 130), kMarch);
+  SetText(cal->stamp_date, "07-05");
+  const std::vector<unsigned char> bytes = EncodeCalendar(*cal);
+  EXPECT_EQ(bytes.size(), kCalendarHeadSize + kCalendarDaySize * kCalendarDays + kCalendarRowSize);
+  auto back = std::make_unique<Calendar>();
+  std::string reason;
+  int version = 0;
+  ASSERT_TRUE(DecodeCalendar(bytes.data(), bytes.size(), back.get(), &reason, &version)) << reason;
+  EXPECT_EQ(EncodeCalendar(*back), bytes);
+  EXPECT_STREQ(back->stamp_date, "07-05");
+  EXPECT_EQ(back->row[1].known, kCalendarDays);
+  for (int k = 0; k < kCalendarDays; ++k) EXPECT_EQ(back->row[1].Mail(k), cal->row[1].Mail(k));
+}
+
+TEST(CalendarFile, DamagedForeignAndOtherVersionsAreRefused) {
+  auto cal = Build("#.#", kMarch);
+  const std::vector<unsigned char> good = EncodeCalendar(*cal);
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<unsigned char>&)> harm;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"foreign", [](auto& b) { b[0] = 'X'; }, "it is no receipt calendar"},
+      {"too short", [](auto& b) { b.resize(10); }, "it is no receipt calendar"},
+      {"version 2", [](auto& b) { b[6] = 2; }, "it is of calendar version 2, not 1"},
+      {"cut", [](auto& b) { b.pop_back(); }, "its size does not match its counts"},
+      {"days out of range", [](auto& b) { b[31] = 9; },
+       "its counts of days and echos are out of range"},
+      {"known beyond the days",
+       [&](auto& b) { b[kCalendarHeadSize + 3 * kCalendarDaySize + 8] = 9; },
+       "echo row 1 is out of range"},
+      {"stamp without end",
+       [](auto& b) {
+         for (int k = 8; k < 16; ++k) b[k] = 'x';
+       },
+       "its stamp has a text without its end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> bytes = good;
+    c.harm(bytes);
+    auto back = std::make_unique<Calendar>();
+    std::string reason;
+    int version = 0;
+    EXPECT_FALSE(DecodeCalendar(bytes.data(), bytes.size(), back.get(), &reason, &version));
+    EXPECT_EQ(reason, c.reason);
+  }
+}
+
+}  // namespace
+}  // namespace zep
