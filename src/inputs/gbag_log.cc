@@ -511,7 +511,7 @@ bool SurveyLog(Env& env, const char* path, const char* stamp_date, LogSurvey* su
   std::size_t len;
   LogLine line{};
   while (in.NextLine(kGbagLine, &g, &len)) {
-    if (!ReadDatedLine(g, &line)) continue;
+    if (!ReadDatedLine(g, len, &line)) continue;
     if (!survey->dated) survey->first = line.a;
     survey->dated = true;
     survey->newest = line.a;
