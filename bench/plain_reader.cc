@@ -34,7 +34,8 @@ enum Kind : unsigned char { kToken, kBlank, kEnd };
 struct Kinds {
   Kind of[256];
   constexpr Kinds() : of() {
-    for (int c = 0; c < 256; ++c) of[c] = c == '\n' ? kEnd : (c == ' ' || (c >= '\t' && c <= '\r')) ? kBlank : kToken;
+    for (int c = 0; c < 256; ++c)
+      of[c] = c == '\n' ? kEnd : (c == ' ' || (c >= '\t' && c <= '\r')) ? kBlank : kToken;
   }
 };
 constexpr Kinds kKinds;
@@ -114,7 +115,8 @@ struct Reader {
     // The echo ID E<10><11>/<5><6><7> as IdKey gives it.
     std::uint64_t key = std::uint64_t{'E'} << 56 | std::uint64_t{'/'} << 32;
     key |= std::uint64_t{Upper(w[10])} << 48 | std::uint64_t{Upper(w[11])} << 40;
-    key |= std::uint64_t{Upper(w[5])} << 24 | std::uint64_t{Upper(w[6])} << 16 | std::uint64_t{Upper(w[7])} << 8;
+    key |= std::uint64_t{Upper(w[5])} << 24 | std::uint64_t{Upper(w[6])} << 16 |
+           std::uint64_t{Upper(w[7])} << 8;
     int low = 0;
     int high = static_cast<int>(echos.ids.size()) - 1;
     int i = -1;
@@ -177,7 +179,8 @@ bool ReadIds(const char* path, std::vector<std::uint64_t>* ids) {
   unsigned char rec[91];
   bool first = true;
   while (std::fread(rec, 1, sizeof rec, f) == sizeof rec) {
-    if (!first && ids->size() < kMaxEchos) ids->push_back(IdKey(reinterpret_cast<char*>(rec + 2), 8));
+    if (!first && ids->size() < kMaxEchos)
+      ids->push_back(IdKey(reinterpret_cast<char*>(rec + 2), 8));
     first = false;
   }
   std::fclose(f);
@@ -233,7 +236,9 @@ int main(int argc, char** argv) {
   const Counts& c = reader.counts;
   long silent = 0;
   for (std::size_t i = 0; i < reader.echos.ids.size(); ++i) silent += reader.echos.no_days[i];
-  std::printf("lines %ld, dated %ld, days %ld, receipts %ld (%ld further), echos %zu, days without mail %ld\n",
-              c.lines, c.dated, c.days, c.receipts, c.duplicates, reader.echos.ids.size(), silent);
+  std::printf(
+      "lines %ld, dated %ld, days %ld, receipts %ld (%ld further), echos %zu, days without mail "
+      "%ld\n",
+      c.lines, c.dated, c.days, c.receipts, c.duplicates, reader.echos.ids.size(), silent);
   return 0;
 }

@@ -40,8 +40,8 @@ struct LogLine {
   std::uint64_t time;
 };
 
-// Takes the piece `g` of `len` bytes (a piece of NextLine) apart: false when it is no dated line (not
-// considered, or its date has no "-" at index 2).
+// Takes the piece `g` of `len` bytes (a piece of NextLine) apart: false when it is no dated line
+// (not considered, or its date has no "-" at index 2).
 bool ReadDatedLine(const char* g, std::size_t len, LogLine* line) {
   if (!IsConsidered(g)) return false;
   line->word = GetlineBreakdown(g, len, line->a, line->b, line->c);
@@ -446,13 +446,15 @@ std::size_t Breakdown(const char* get, Next next, char (&a)[80], char (&b)[80], 
 }  // namespace
 
 std::size_t GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]) {
-  return Breakdown(get, [](const char** p) { return NextToken(p); }, a, b, c);
+  return Breakdown(
+      get, [](const char** p) { return NextToken(p); }, a, b, c);
 }
 
 std::size_t GetlineBreakdown(const char* get, std::size_t len, char (&a)[80], char (&b)[80],
                              char (&c)[80]) {
   const char* const end = get + len;
-  return Breakdown(get, [end](const char** p) { return NextToken(p, end); }, a, b, c);
+  return Breakdown(
+      get, [end](const char** p) { return NextToken(p, end); }, a, b, c);
 }
 
 void GbaglogData(RunState& rs, std::string_view c, SearchMemo* search) {
