@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_state.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 // How a test failure shows a record's integer.
