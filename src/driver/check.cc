@@ -339,7 +339,7 @@ int Check::Run(int argc, char** args) {
     FormatText(lock_path, "%sZEP.LCK", rs_.gtpath);
     if (const std::string refusal = WriteRefusal(held_, lock_path, AtLink::kRefuse);
         !refusal.empty()) {
-      File(lock_path).fault = "ERROR! cannot be locked: " + refusal + ": a run stops.";
+      File(lock_path).fault = "ERROR! cannot be locked (" + refusal + "): a run stops.";
       stops_ = true;
     }
     Table();
