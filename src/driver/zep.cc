@@ -83,10 +83,10 @@ void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat, bool calendar
     files += NameList(unwritten) + " NOT written";
   }
   std::string hosts;
-  if (rs.e8 != 0) {
+  if (rs.HostFileErrCount != 0) {
     hosts = "; " +
-            Counted(rs.e8 > kHostFileErrSize ? kHostFileErrSize : rs.e8, "host file error",
-                    "host file errors") +
+            Counted(rs.HostFileErrCount > kHostFileErrSize ? kHostFileErrSize : rs.HostFileErrCount,
+                    "host file error", "host file errors") +
             (err ? ", listed in " + std::string(BaseName(rs.ZEPErrFile)) : "");
   }
   env.Say("\r\nZEP done: %s, %d not received for %s or more, %s; %s%s.",
@@ -100,15 +100,15 @@ void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat, bool calendar
 void Screen(RunState&, Env& env) { env.WriteBanner("Zeprolinewatcher - Version 1.10"); }
 
 bool LoadTable(RunState& rs, Env& env) {
-  pathbuf table_path;
+  PathText table_path;
   FormatText(table_path, "%sZEP.DAT", rs.gtpath);
   // The table, its backup and the receipt calendar are replaced only as
   // files of their own names:
   // a link there (which a root run would follow to any file) stops the run
   // before anything is written.
-  pathbuf backup_path;
+  PathText backup_path;
   FormatText(backup_path, "%sZEP.BAK", rs.gtpath);
-  pathbuf calendar_path;
+  PathText calendar_path;
   FormatText(calendar_path, "%sZEP.HIS", rs.gtpath);
   for (const char* path :
        {static_cast<const char*>(table_path), static_cast<const char*>(backup_path),
@@ -178,7 +178,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   // One run at a time on a host directory: a second run waits here, before
   // it has read the table, so it never saves over the first run's update.
   RunLock lock;
-  pathbuf lock_path;
+  PathText lock_path;
   FormatText(lock_path, "%sZEP.LCK", rs.gtpath);
   const int minutes = static_cast<int>(kLockWait.count());
   char waiting[120];
@@ -235,7 +235,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   SayDone(rs, env, bbs_written, err_written, dat_saved, calendar_saved);
   env.Flush();
   if (rs.WriteFault != 0) return kExitWriteFault;
-  return rs.e8 != 0 ? kExitHostFileFault : kExitOk;
+  return rs.HostFileErrCount != 0 ? kExitHostFileFault : kExitOk;
 }
 
 }  // namespace zep

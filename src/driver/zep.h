@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "driver/run_state.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 

@@ -256,7 +256,7 @@ CalendarLoad ReadCalendar(Env& env, const char* path, Calendar* cal, std::string
 }
 
 void GetCalendar(Calendar& cal, Env& env, const char* gtpath, const EchoTable& table, bool* keep) {
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sZEP.HIS", gtpath);
   cal = Calendar{};
   *keep = true;
@@ -289,7 +289,7 @@ void GetCalendar(Calendar& cal, Env& env, const char* gtpath, const EchoTable& t
 }
 
 bool SaveCalendar(Calendar& cal, Env& env, const char* gtpath, const EchoTable& table) {
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sZEP.HIS", gtpath);
   StampCalendar(cal, table);
   const std::vector<unsigned char> bytes = EncodeCalendar(cal);

@@ -23,7 +23,7 @@ int TerminateTexts(Data& d) {
 }  // namespace
 
 LoadResult GetData(EchoTable& table, Env& env, const char* gtpath, std::uint64_t* size) {
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sZEP.DAT", gtpath);
   table.s1 = 0;
   FileReader in;
@@ -90,10 +90,10 @@ LoadResult GetData(EchoTable& table, Env& env, const char* gtpath, std::uint64_t
 
 bool SaveData(const EchoTable& table, Env& env, const char* gtpath, bool keep_old) {
   env.Say("\r\nSaving Data to %sZEP.DAT", gtpath);
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sZEP.DAT", gtpath);
   FileWriter out;
-  pathbuf backup;
+  PathText backup;
   FormatText(backup, "%sZEP.BAK", gtpath);
   // The table is never written through a link at its name.
   if (out.Create(env, path, FileWriter::Mode::kBinary, AtLink::kRefuse)) {

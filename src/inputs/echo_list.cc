@@ -36,7 +36,7 @@ bool IsTaken(const char* g) {
 void EchoListCheck(RunState& rs, Env& env) {
   rs.e5 = 0;
   rs.e6 = 0;
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sECHOLIST.BBS", rs.gtpath);
   env.Say("\r\nReading %s for Echo Information...", path);
   FileReader in;

@@ -403,7 +403,7 @@ void SayDayClose(const RunState& rs, Env& env) {
 }  // namespace
 
 void GetGbaginfo(RunState& rs, Env& env) {
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sGBAG.LOG", rs.gtpath);
   FileReader in;
   const bool opened = in.Open(env, path);

@@ -27,9 +27,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_state.h"
 #include "echotable/echo_table.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 

@@ -832,15 +832,15 @@ bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
       consumed = ++n + 1;
     }
     if (consumed != 0) {
-      Give(piece, n, consumed, text, len);
+      DeliverPiece(piece, n, consumed, text, len);
       return true;  // n > 0: a piece of no byte is left to NextPiece
     }
   }
   return NextPiece(limit, text, len);
 }
 
-void FileReader::Give(char* piece, std::size_t n, std::size_t consumed, const char** text,
-                      std::size_t* len) {
+void FileReader::DeliverPiece(char* piece, std::size_t n, std::size_t consumed, const char** text,
+                              std::size_t* len) {
   pos_ += consumed;
   // Within the buffer's slack even after its last byte.
   terminated_ = piece + n;
@@ -890,7 +890,7 @@ bool FileReader::NextPiece(std::size_t limit, const char** text, std::size_t* le
   if (failed_) return false;
   if (consumed == 0) consumed = n;
   if (has_zero) ++zero_lines_;
-  Give(buf_ + pos_, n, consumed, text, len);
+  DeliverPiece(buf_ + pos_, n, consumed, text, len);
   return n > 0 || limit == 0;
 }
 
@@ -1006,7 +1006,7 @@ bool FileWriter::Create(Env& env, const char* path, Mode mode, AtLink links) {
   return true;
 }
 
-void FileWriter::Raw(const char* data, std::size_t n) {
+void FileWriter::AppendBytes(const char* data, std::size_t n) {
   if (fd_ < 0 || failed_) return;
   buffer_.append(data, n);
   if (buffer_.size() >= kWriteBuffer) FlushBuffer();
@@ -1015,7 +1015,7 @@ void FileWriter::Raw(const char* data, std::size_t n) {
 void FileWriter::Write(const void* data, std::size_t n) {
   const char* p = static_cast<const char*>(data);
   if (mode_ == Mode::kBinary) {
-    Raw(p, n);
+    AppendBytes(p, n);
     return;
   }
   const char* end = p + n;
@@ -1023,11 +1023,11 @@ void FileWriter::Write(const void* data, std::size_t n) {
     const char* nl =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (nl == nullptr) {
-      Raw(p, static_cast<std::size_t>(end - p));
+      AppendBytes(p, static_cast<std::size_t>(end - p));
       break;
     }
-    Raw(p, static_cast<std::size_t>(nl - p));
-    Raw("\r\n", 2);
+    AppendBytes(p, static_cast<std::size_t>(nl - p));
+    AppendBytes("\r\n", 2);
     p = nl + 1;
   }
 }

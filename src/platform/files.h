@@ -15,7 +15,7 @@ namespace zep {
 // Paths are held wide enough for any path the platform can give (the
 // Linux PATH_MAX), so a long host directory works; a longer text is cut.
 constexpr std::size_t kPathWidth = 4096;
-using pathbuf = char[kPathWidth];
+using PathText = char[kPathWidth];
 
 // True for the errors of a path that mean nothing is there: ENOENT, and
 // ENOTDIR (a file where a directory of the path should be). Any other error
@@ -154,7 +154,8 @@ class FileReader {
   bool NextPiece(std::size_t limit, const char** text, std::size_t* len);
   // Gives the `n` bytes at `piece` as NextLine's piece, which takes up
   // `consumed` bytes of the file, and terminates it.
-  void Give(char* piece, std::size_t n, std::size_t consumed, const char** text, std::size_t* len);
+  void DeliverPiece(char* piece, std::size_t n, std::size_t consumed, const char** text,
+                    std::size_t* len);
   // Puts back the byte that the last NextLine's terminator covers.
   void RestoreTerminated() {
     if (terminated_ != nullptr) *terminated_ = under_terminator_;
@@ -290,7 +291,7 @@ class FileWriter {
   const std::string& Target() const { return target_; }
 
  private:
-  void Raw(const char* data, std::size_t n);
+  void AppendBytes(const char* data, std::size_t n);
   bool FlushBuffer();
   void Fail(const char* what, int err);
   void Refuse(std::string reason);

@@ -10,6 +10,11 @@
 
 namespace zep {
 
+// The build gives every system 64-bit file and directory offsets
+// (_FILE_OFFSET_BITS=64, CMakeLists.txt): without them a 32-bit system opens
+// no log over 2 GB and reads MAILIN on ext4 as empty (readdir: EOVERFLOW).
+static_assert(sizeof(off_t) == 8, "64-bit file offsets are needed (_FILE_OFFSET_BITS=64)");
+
 namespace {
 
 void WriteAll(int fd, const char* p, std::size_t n) {

@@ -2,9 +2,9 @@
 // routing file.
 #pragma once
 
-#include "driver/run_state.h"
 #include "platform/env.h"
 #include "routing/rout_inst.h"
+#include "state/run_state.h"
 
 namespace zep {
 

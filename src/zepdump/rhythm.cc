@@ -23,7 +23,7 @@ std::vector<std::string> Figures(const std::optional<Rhythm>& r, const char* non
 
 }  // namespace
 
-std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name, const DumpTable& table,
+std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name, const TableImage& table,
                                          std::string* err, bool missing_said) {
   const std::size_t slash = name.find_last_of('/');
   const std::string path =
@@ -57,7 +57,7 @@ std::optional<Rhythm> RhythmOfEcho(const Calendar* cal, const Data& d) {
   return RhythmOf(*row, d.NoDays);
 }
 
-std::string FormatRhythm(const DumpTable& table, const Calendar* cal, int days, DumpForm form) {
+std::string FormatRhythm(const TableImage& table, const Calendar* cal, int days, DumpForm form) {
   const std::vector<std::size_t> echos = EchoOrder(table, DumpOrder::kFile);
   std::string out;
   if (form == DumpForm::kCsv) {

@@ -204,9 +204,13 @@ testing::ProgramResult RunWithEioOn(const TestHost& host, const std::string& pat
   std::map<std::string, std::string> vars = host.Vars();
   // The leak checker of a sanitizer build cannot work under ptrace.
   vars["ASAN_OPTIONS"] = "detect_leaks=0";
-  return testing::RunBinary(testing::FindProgram("strace"), host.Gt(""), vars,
-                            {"-f", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=" + calls,
-                             "-e", "inject=" + calls + ":error=EIO", ZEP_BINARY});
+  std::vector<std::string> args = {"-f", "-qq",
+                                   "-o", "/dev/null",
+                                   "-P", path,
+                                   "-e", "trace=" + calls,
+                                   "-e", "inject=" + calls + ":error=EIO"};
+  for (const std::string& word : testing::CommandFor(ZEP_BINARY)) args.push_back(word);
+  return testing::RunBinary(testing::FindProgram("strace"), host.Gt(""), vars, args);
 }
 
 TEST_F(ReadFaults, ARealRunWhoseDiskFailsOnOneFile) {

@@ -197,10 +197,15 @@ TEST(WriteFaults, ZepBakChangesOnlyOnceTheNewTableIsInPlace) {
     SCOPED_TRACE(c.when);
     HostWithTable h(HostShape{});
     WriteFile(h.host.Gt("ZEP.BAK"), "an older table");
-    const ProgramResult r = testing::RunBinary(
-        strace, h.host.Gt(""), h.host.Vars(),
-        {"-f", "-o", "/dev/null", "-e", "trace=renameat", "-e",
-         "inject=renameat:error=EIO:when=" + std::to_string(c.when), ZEP_BINARY});
+    std::vector<std::string> args = {"-f",
+                                     "-o",
+                                     "/dev/null",
+                                     "-e",
+                                     "trace=renameat",
+                                     "-e",
+                                     "inject=renameat:error=EIO:when=" + std::to_string(c.when)};
+    for (const std::string& word : testing::CommandFor(ZEP_BINARY)) args.push_back(word);
+    const ProgramResult r = testing::RunBinary(strace, h.host.Gt(""), h.host.Vars(), args);
     if (r.status != c.status && r.err.find("ptrace") != std::string::npos) {
       GTEST_SKIP() << "strace cannot trace here: " << r.err;
     }

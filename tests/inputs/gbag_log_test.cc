@@ -1058,7 +1058,7 @@ TEST(GetGbaginfoFutureStamp, OnlyAnEarlierVersionsStampIsTakenBackAYear) {
         << c.name << from.env.console;
     EXPECT_EQ(want.env.console.find("WARNING! The last-run stamp"), std::string::npos) << c.name;
     EXPECT_EQ(SaysLogIsLater(from), c.later) << c.name << from.env.console;
-    EXPECT_EQ(from.rs->e8, c.later ? 1 : 0) << c.name;
+    EXPECT_EQ(from.rs->HostFileErrCount, c.later ? 1 : 0) << c.name;
   }
   // A stamp of the year before taken back: the December days after it close.
   Host h;
@@ -1087,7 +1087,7 @@ TEST(GetGbaginfoFutureStamp, AStampAheadThatTheLogHoldsCountsTheDaysAfterIt) {
                                "(6-15-1995): is the clock right?"),
             std::string::npos)
       << h.env.console;
-  ASSERT_EQ(h.rs->e8, 1);
+  ASSERT_EQ(h.rs->HostFileErrCount, 1);
   EXPECT_STREQ(h.rs->HostFileErrs[0],
                "WARNING! GBAG.LOG holds days later than the date of this run (6-15-1995): is the "
                "clock right?");
@@ -1134,7 +1134,7 @@ TEST(GetGbaginfoClock, TheStampsYearCountsTheDaysWhateverTheClock) {
     Strings more = log;
     more.push_back(" 1-03 01:00 UNPACK:");
     h.Log(more);
-    h.rs->e8 = 0;
+    h.rs->HostFileErrCount = 0;
     h.Run(1995, 1, 3);
     EXPECT_EQ(h.Closes(), Strings{"01:00 01-02"}) << c.name;
     EXPECT_EQ(h.StampText(), "01-03 01:00 1995") << c.name;

@@ -85,6 +85,29 @@ std::string FindProgram(const std::string& name) {
   }
 }
 
+std::vector<std::string> CommandFor(const std::string& binary) {
+  std::vector<std::string> command;
+  const std::string emulator = ZEP_TEST_EMULATOR;
+  const bool machine_program = binary.rfind("/usr/", 0) == 0 || binary.rfind("/bin/", 0) == 0;
+  if (!machine_program) {
+    std::istringstream words(emulator);
+    for (std::string word; words >> word;) command.push_back(word);
+  }
+  command.push_back(binary);
+  return command;
+}
+
+std::string ShellCommandFor(const std::string& binary) {
+  std::string command;
+  for (const std::string& word : CommandFor(binary)) {
+    if (!command.empty()) command += ' ';
+    command += '\'' + word + '\'';
+  }
+  return command;
+}
+
+bool UnderEmulator() { return !std::string_view(ZEP_TEST_EMULATOR).empty(); }
+
 ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
                          const std::vector<std::string>& args, std::optional<RunAs> as) {
   return RunBinary(ZEP_BINARY, dir, env_vars, args, as);
@@ -115,12 +138,12 @@ ProgramResult RunBinary(const std::string& binary, const std::string& dir,
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argv_strings{binary};
+    std::vector<std::string> argv_strings = CommandFor(binary);
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argv_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
-    execve(binary.c_str(), argv.data(), envp.data());
+    execve(argv_strings[0].c_str(), argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_state.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 // How a test failure shows a record's integer.
@@ -118,6 +118,18 @@ ProgramResult RunBinary(const std::string& binary, const std::string& dir,
                         const std::map<std::string, std::string>& env_vars,
                         const std::vector<std::string>& args = {},
                         std::optional<RunAs> as = std::nullopt);
+
+// The command line that starts `binary`, a program of this build: the
+// program itself, or in a cross build (ZEP_TEST_EMULATOR, set from CMake's
+// emulator) the target's emulator (qemu-user) with the program after it.
+// The machine's own programs (under /usr or /bin) are started as they are.
+std::vector<std::string> CommandFor(const std::string& binary);
+
+// Whether CommandFor puts an emulator before the programs of this build.
+bool UnderEmulator();
+
+// CommandFor(binary) as words for sh -c, each in single quotes.
+std::string ShellCommandFor(const std::string& binary);
 
 // RunBinary with the zep program.
 ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,

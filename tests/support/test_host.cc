@@ -115,7 +115,7 @@ StartedProgram::StartedProgram(const std::string& dir,
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argv_strings{ZEP_BINARY};
+  std::vector<std::string> argv_strings = CommandFor(ZEP_BINARY);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& s : argv_strings) argv.push_back(s.data());
@@ -137,7 +137,7 @@ StartedProgram::StartedProgram(const std::string& dir,
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
     }
     if (alarm_seconds > 0) alarm(alarm_seconds);  // kept across execve
-    execve(ZEP_BINARY, argv.data(), envp.data());
+    execve(argv_strings[0].c_str(), argv.data(), envp.data());
     _exit(127);
   }
 }
