@@ -172,19 +172,18 @@ TEST(Check, WhatARunRefusesStandsWithTheRunsStatus) {
   };
   std::vector<Case> cases;
   for (const char* name : {"ZEP.DAT", "ZEP.BAK", "ZEP.HIS"}) {
-    cases.push_back(
-        {name,
-         [=](SampleHost& h) {
-           WriteFile(h.dir / "elsewhere", "a file of root's");
-           link(h.dir / "elsewhere", h.host() + "/GT/" + name);
-         },
-         {"C:\\GT\\ZEP.DAT (HOST/GT/ZEP.DAT): ERROR! Cannot use C:\\GT\\" + std::string(name) +
-              " (" + not_followed + "). ZEP Terminated.\n",
-          "ZEP check done: a run would stop before writing anything (status 1).\n"},
-         1});
+    cases.push_back({name,
+                     [=](SampleHost& h) {
+                       WriteFile(h.dir / "elsewhere", "a file of root's");
+                       link(h.dir / "elsewhere", h.host() + "/GT/" + name);
+                     },
+                     {"C:\\GT\\ZEP.DAT (HOST/GT/ZEP.DAT): ERROR! Cannot use C:\\GT\\" +
+                          std::string(name) + " (" + not_followed + "). ZEP Terminated.\n",
+                      "ZEP check done: a run would stop before writing anything (status 1).\n"},
+                     1});
   }
-  cases[0].said.push_back("C:\\GT\\ZEP.DAT (HOST/GT/ZEP.DAT): ERROR! may not be written: " +
-                          not_followed + ".\n");
+  cases[0].said.push_back(
+      "C:\\GT\\ZEP.DAT (HOST/GT/ZEP.DAT): ERROR! may not be written: " + not_followed + ".\n");
   cases.push_back({"ZEP.LCK",
                    [=](SampleHost& h) { link("/dev/null", h.host() + "/GT/ZEP.LCK"); },
                    {"C:\\GT\\ZEP.LCK (HOST/GT/ZEP.LCK): ERROR! cannot be locked (" + not_followed +
@@ -201,12 +200,13 @@ TEST(Check, WhatARunRefusesStandsWithTheRunsStatus) {
                     "C:\\GT\\ZEPERR.LOG (HOST/GT/ZEPERR.LOG): ok, can be written\n",
                     "ZEP check done: a run would report host file errors (status 3).\n"},
                    3});
-  cases.push_back({"ZEPERR.LOG a link to nothing",
-                   [=](SampleHost& h) { link("gone", h.host() + "/GT/ZEPERR.LOG"); },
-                   {"C:\\GT\\ZEPERR.LOG (HOST/GT/ZEPERR.LOG): ERROR! may not be written: a symbolic "
-                    "link to nothing; no file is made through a link.\n",
-                    "ZEP check done: a run would report host file errors (status 3).\n"},
-                   3});
+  cases.push_back(
+      {"ZEPERR.LOG a link to nothing",
+       [=](SampleHost& h) { link("gone", h.host() + "/GT/ZEPERR.LOG"); },
+       {"C:\\GT\\ZEPERR.LOG (HOST/GT/ZEPERR.LOG): ERROR! may not be written: a symbolic "
+        "link to nothing; no file is made through a link.\n",
+        "ZEP check done: a run would report host file errors (status 3).\n"},
+       3});
   if (geteuid() == 0) {
     // The link of another account, to a file of root's: a root run does not
     // follow it.
