@@ -106,6 +106,14 @@ TEST(GetlineBreakdown, NormalisesDateAndTime) {
     EXPECT_STREQ(b, c.b) << c.line;
     EXPECT_STREQ(w, c.c) << c.line;
     EXPECT_EQ(word, std::strlen(c.c)) << c.line;
+    // The same of a piece of the line cutter, read past its end: slack that
+    // is no white space must not lengthen its last token.
+    const std::string piece = std::string(c.line) + std::string(8, 'S');
+    char pa[80], pb[80], pw[80];
+    EXPECT_EQ(GetlineBreakdown(piece.c_str(), std::strlen(c.line), pa, pb, pw), word) << c.line;
+    EXPECT_STREQ(pa, c.a) << c.line;
+    EXPECT_STREQ(pb, c.b) << c.line;
+    EXPECT_STREQ(pw, c.c) << c.line;
   }
   // A token longer than its buffer is cut at its width (and so is the
   // length of the word).
