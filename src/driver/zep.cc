@@ -227,11 +227,16 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   const bool bbs_written = ReportZepbbs(rs, env);
   const bool err_written = ReportZepErr(rs, env);
   const bool new_night = rs.initfile == 0 && !SameStamp(loaded_stamp, rs.table);
-  const bool dat_saved = SaveData(rs.table, env, rs.gtpath, new_night);
-  if (!dat_saved) rs.WriteFault = 1;
+  if (new_night) SetPriorStamp(rs.calendar, loaded_stamp);
+  // The calendar is saved first: a run that ends before its table is saved
+  // (killed, or the table's write failing) leaves a calendar a run ahead of
+  // ZEP.DAT, which the next run rolls back to the table, where a calendar
+  // behind its table could not know what it missed.
   const bool calendar_saved =
       rs.KeepCalendar == 0 || SaveCalendar(rs.calendar, env, rs.gtpath, rs.table);
   if (!calendar_saved) rs.WriteFault = 1;
+  const bool dat_saved = SaveData(rs.table, env, rs.gtpath, new_night);
+  if (!dat_saved) rs.WriteFault = 1;
   SayDone(rs, env, bbs_written, err_written, dat_saved, calendar_saved);
   env.Flush();
   if (rs.WriteFault != 0) return kExitWriteFault;

@@ -33,7 +33,11 @@ std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name, cons
   const char* said = nullptr;
   switch (ReadCalendar(env, path.c_str(), cal.get(), &reason)) {
     case CalendarLoad::kRead:
-      if (!table.records.empty() && SameStamp(*cal, table.records[0])) return cal;
+      // A calendar a run ahead of the table is rolled back to it, as the
+      // next run takes it.
+      if (!table.records.empty() && FitCalendar(*cal, table.records[0]) != CalendarFit::kOther) {
+        return cal;
+      }
       reason = "it was saved with another table (stamp " + std::string(cal->stamp_date) + " " +
                cal->stamp_time + ", year " + cal->stamp_year + ")";
       break;
