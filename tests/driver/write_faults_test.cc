@@ -286,7 +286,9 @@ TEST(WriteFaults, ATableNotSavedAfterItsCalendarCostsNoReceiptDay) {
 // was before the run (absent or an older table) or the old table. Whenever
 // ZEP.DAT is the new table, the old one is ZEP.BAK or, for a kill between
 // the two renames, waits whole under a new name; ZEP.HIS is the old calendar
-// or the new one.
+// or the new one, and the new one whenever ZEP.DAT is the new table. A kill
+// that left the new calendar beside the old table costs nothing: the next
+// run ends with the new table and the new calendar.
 TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   HostShape shape;
   shape.echos = 299;
@@ -335,7 +337,8 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   constexpr int kKills = 200;
   std::mt19937 random(20240607);
   std::uniform_real_distribution<double> moment(0.0, run_time);
-  int killed = 0, left_old = 0, left_new = 0, leftovers = 0, backups = 0, between_renames = 0;
+  int killed = 0, left_old = 0, left_new = 0, leftovers = 0, backups = 0, between_renames = 0,
+      calendar_ahead = 0;
   for (int i = 0; i < kKills; ++i) {
     WriteFile(h.host.Gt("ZEP.DAT"), h.old_table);
     WriteFile(h.host.Gt("ZEP.HIS"), old_calendar);
@@ -381,13 +384,25 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
       ASSERT_TRUE(backup == h.old_table || old_waiting)
           << "kill " << i << ": the new table without the old one";
       if (backup != h.old_table) ++between_renames;
+      // The calendar is in place before the table.
+      ASSERT_TRUE(calendar == new_calendar) << "kill " << i << ": the new table, the old calendar";
+    } else if (calendar == new_calendar && ++calendar_ahead <= 3) {
+      // Killed between the calendar's rename and the table's: the next run
+      // ends where the whole run ended.
+      ProgramResult next = RunOn(h.host, h.out.path());
+      ASSERT_EQ(next.status, kExitOk) << next.err;
+      ASSERT_NE(next.err.find("is a run ahead of the table"), std::string::npos) << next.err;
+      ASSERT_TRUE(ReadFile(h.host.Gt("ZEP.DAT")) == new_table) << "kill " << i;
+      ASSERT_TRUE(ReadFile(h.host.Gt("ZEP.HIS")) == new_calendar) << "kill " << i;
     }
   }
   std::printf(
       "[ figures  ] %d runs, %d killed (run time %.0f ms): %d left the old table, %d the "
       "new one, %d kept the old one as ZEP.BAK (%d killed between the new table's rename and "
-      "the backup's), %d unfinished new files left beside them, 0 tables lost\n",
-      kKills, killed, run_time * 1000, left_old, left_new, backups, between_renames, leftovers);
+      "the backup's), %d the new calendar beside the old table, %d unfinished new files left "
+      "beside them, 0 tables lost\n",
+      kKills, killed, run_time * 1000, left_old, left_new, backups, between_renames, calendar_ahead,
+      leftovers);
   // Most kills land inside a run; how many depends on the machine's load.
   EXPECT_GT(killed, kKills / 10);
 }
