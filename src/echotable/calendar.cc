@@ -102,7 +102,8 @@ void Calendar::DropNewest(int k) {
     moved.known = static_cast<int16_t>(r.known - k);
     for (int w = 0; w + words < kWords; ++w) {
       moved.mail[w] = r.mail[w + words] >> bits;
-      if (bits != 0 && w + words + 1 < kWords) moved.mail[w] |= r.mail[w + words + 1] << (64 - bits);
+      if (bits != 0 && w + words + 1 < kWords)
+        moved.mail[w] |= r.mail[w + words + 1] << (64 - bits);
     }
     row[kept++] = moved;
   }
@@ -174,7 +175,8 @@ CalendarFit FitCalendar(Calendar& cal, const Data& stamp) {
   // Only the night that began from this very table is a run ahead of it;
   // a table without a day (a first run's, a new one) has no day to go back
   // to.
-  if (!FieldsAre(cal.prior_date, cal.prior_time, cal.prior_year, stamp) || stamp.EchoID[0] == '\0') return CalendarFit::kOther;
+  if (!FieldsAre(cal.prior_date, cal.prior_time, cal.prior_year, stamp) || stamp.EchoID[0] == '\0')
+    return CalendarFit::kOther;
   const LogDate day = LogDateOf(StampYearOf(stamp), stamp.EchoID);
   int k = 0;
   while (k < cal.days && !(cal.date[k] == day)) ++k;

@@ -42,7 +42,8 @@ TEST(NightBefore, ASecondRunInOneNightKeepsTheOlderBackup) {
 // The echos' figures as zepdump gives them from the host's table and its
 // calendar.
 std::string Rhythm(const TestHost& host) {
-  const ProgramResult r = RunBinary(ZEPDUMP_BINARY, host.root(), host.Vars(), {"--rhythm", "--csv"});
+  const ProgramResult r =
+      RunBinary(ZEPDUMP_BINARY, host.root(), host.Vars(), {"--rhythm", "--csv"});
   EXPECT_EQ(r.status, 0) << r.err;
   return r.out + r.err;
 }
@@ -59,7 +60,8 @@ void AddNight(const TestHost& host, const char* date, int minute = 0) {
                   date + 2, e);
     night += line;
   }
-  WriteFile(host.Gt("GBAG.LOG"), ReadFile(host.Gt("GBAG.LOG")) + night + " " + date + " 01:59 PACK:\r\n");
+  WriteFile(host.Gt("GBAG.LOG"),
+            ReadFile(host.Gt("GBAG.LOG")) + night + " " + date + " 01:59 PACK:\r\n");
 }
 
 // The sysop goes back one night, copying ZEP.BAK over ZEP.DAT: the calendar
@@ -83,9 +85,10 @@ TEST(NightBefore, ARestoredBackupTakesTheCalendarBackToItsNight) {
   EXPECT_EQ(Rhythm(host).find("zepdump:"), std::string::npos) << Rhythm(host);
   const ProgramResult r = RunProgram(host.Gt(""), host.Vars());
   EXPECT_EQ(r.status, kExitOk) << r.err;
-  EXPECT_NE(r.err.find("\nWARNING! C:\\GT\\ZEP.HIS is a run ahead of the table (stamp 03-11 01:00, "
-                       "year 2026); its days after 03-10 are dropped and read again from the log.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("\nWARNING! C:\\GT\\ZEP.HIS is a run ahead of the table (stamp 03-11 01:00, "
+                 "year 2026); its days after 03-10 are dropped and read again from the log.\n"),
+      std::string::npos)
       << r.err;
   EXPECT_EQ(Rhythm(host), figures);
   EXPECT_TRUE(ReadFile(host.Gt("ZEP.HIS")) == calendar);
