@@ -420,10 +420,10 @@ TEST_F(HostileOutputs, WhatARunThatIsNotRootCannotKeepIsSaid) {
   plant();
   std::map<std::string, std::string> vars = host.Vars();
   vars["ASAN_OPTIONS"] = "detect_leaks=0";  // no leak checker under ptrace
-  r = testing::RunBinary(strace, host.Gt(""), vars,
-                         {"-f", "-qq", "-o", "/dev/null", "-e", "trace=fchmod", "-e",
-                          "inject=fchmod:error=EPERM", ZEP_BINARY},
-                         account);
+  std::vector<std::string> args = {"-f", "-qq",          "-o", "/dev/null",
+                                   "-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM"};
+  for (const std::string& word : testing::CommandFor(ZEP_BINARY)) args.push_back(word);
+  r = testing::RunBinary(strace, host.Gt(""), vars, args, account);
   if (r.status != kExitOk && r.err.find("ptrace") != std::string::npos) {
     GTEST_SKIP() << "strace cannot trace here: " << r.err;
   }
