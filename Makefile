@@ -1,9 +1,25 @@
 # Thin wrapper over CMake: `make demo` runs ZEP on the sample host,
 # `make test` runs every test, `make lint` and `make format-check` keep the
 # house habits (CI runs all three), `make package` builds the Debian package.
+# ARCH=arm64 or ARCH=armhf cross-builds for that Debian architecture in a
+# build folder of its own (the toolchain files of cmake/): `make test
+# ARCH=arm64` runs the suite under qemu-user, `make package ARCH=armhf`
+# gives the armhf package.
 SHELL := bash
 MAKEFLAGS += --no-print-directory
+ARCH ?=
+TOOLCHAIN_arm64 := cmake/aarch64-linux-gnu.cmake
+TOOLCHAIN_armhf := cmake/arm-linux-gnueabihf.cmake
+ifneq ($(ARCH),)
+ifeq ($(TOOLCHAIN_$(ARCH)),)
+$(error ARCH=$(ARCH): no toolchain for it (ARCH=arm64 or ARCH=armhf, or none for this machine))
+endif
+BUILD ?= build-$(ARCH)
+CROSS_FLAGS := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/$(TOOLCHAIN_$(ARCH))
+else
 BUILD ?= build
+CROSS_FLAGS :=
+endif
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 DEMO := $(BUILD)/demo
@@ -22,7 +38,7 @@ export WINEDEBUG ?= -all
 all: build
 
 build:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CROSS_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
@@ -40,7 +56,8 @@ test: build
 install: build
 	@cmake --install $(BUILD) --prefix "$(or $(PREFIX),/usr/local)"
 
-# The Debian package (CPack; packaging/package.cmake), in $(BUILD).
+# The Debian package (CPack; packaging/package.cmake), in $(BUILD): for this
+# machine's architecture, or ARCH's.
 package: build
 	@cd $(BUILD) && cpack
 

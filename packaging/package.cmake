@@ -35,7 +35,18 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # A cross build (cmake/*.cmake names the architecture): dpkg-shlibdeps
+  # reads the programs' libraries in the cross sysroot, and its answer is
+  # put in the target archive's names (packaging/cross_depends.cmake).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_ZEP_SYSROOT ${CMAKE_FIND_ROOT_PATH})
+  set(CPACK_ZEP_BINARY_DIR ${CMAKE_BINARY_DIR})
+  set(CPACK_ZEP_PROGRAMS ${CMAKE_BINARY_DIR}/zep ${CMAKE_BINARY_DIR}/zepdump)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/cross_depends.cmake)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

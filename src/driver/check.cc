@@ -15,6 +15,7 @@
 #include "inputs/gbag_log.h"
 #include "inputs/mailin.h"
 #include "platform/ascii_text.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 #include "reports/zep_bbs.h"
@@ -174,18 +175,18 @@ void Check::Options(int argc, char** args) {
 }
 
 void Check::Table() {
-  pathbuf table_path;
+  PathText table_path;
   FormatText(table_path, "%sZEP.DAT", rs_.gtpath);
   Item& item = File(table_path);
   const bool present = FileExists(held_, table_path) == Exists::kYes;
-  const int errors_before = rs_.e8;
+  const int errors_before = rs_.HostFileErrCount;
   if (!LoadTable(rs_, held_)) {
     for (std::string& line : Problems(held_.Take())) item.said.push_back(std::move(line));
     if (item.said.empty()) item.fault = "ERROR! cannot be used: a run stops.";
     stops_ = true;
-  } else if (rs_.e8 != errors_before) {
+  } else if (rs_.HostFileErrCount != errors_before) {
     for (std::string& line : Problems(held_.Take())) item.said.push_back(std::move(line));
-  } else if (rs_.initfile == 1) {
+  } else if (rs_.initfile != 0) {
     item.detail = present ? "no table in it: a run begins a new table"
                           : "not found: a run begins a new table";
   } else {
@@ -200,7 +201,7 @@ void Check::Table() {
 }
 
 void Check::Log(const std::string& stamp_date, bool fresh) {
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sGBAG.LOG", rs_.gtpath);
   Item& item = File(path);
   if (FileExists(held_, path) != Exists::kYes) {
@@ -244,14 +245,23 @@ void Check::Mailin() {
 }
 
 void Check::Outputs() {
-  pathbuf table_path;
+  PathText table_path;
   FormatText(table_path, "%sZEP.DAT", rs_.gtpath);
   for (const char* path :
        {static_cast<const char*>(rs_.ZEPfile), static_cast<const char*>(rs_.ZEPErrFile),
         static_cast<const char*>(table_path)}) {
     std::string real, reason;
     std::string line = Names(path) + ": ";
-    if (CanWriteFile(held_, path, &real, &reason)) {
+    // The writer's own rule: the table never through a link at its name, a
+    // report through one only where it may be followed. A run refuses the
+    // table before it writes anything, and a report as a host file error.
+    const bool table = path == static_cast<const char*>(table_path);
+    if (const std::string refusal =
+            WriteRefusal(held_, path, table ? AtLink::kRefuse : AtLink::kFollow);
+        !refusal.empty()) {
+      line += "ERROR! may not be written: " + refusal + ".";
+      (table ? stops_ : host_fault_) = true;
+    } else if (CanWriteFile(held_, path, &real, &reason)) {
       line += "ok, can be written";
     } else {
       line += "ERROR! cannot be written: " + reason + ".";
@@ -315,7 +325,7 @@ int Check::Run(int argc, char** args) {
         "", "GTPATH=" + std::string(gtpath_value) + ": the host directory " + Names(rs_.gtpath));
     if (FileExists(held_, rs_.gtpath) != Exists::kYes) item.fault = "ERROR! not found.";
     Gather();
-    pathbuf cnf;
+    PathText cnf;
     FormatText(cnf, "%sGT.CNF", rs_.gtpath);
     Item& config = File(cnf);
     if (FileExists(held_, cnf) != Exists::kYes)
@@ -327,6 +337,14 @@ int Check::Run(int argc, char** args) {
     CheckFileAccess(rs_, held_);
     held_.Take();
     if (rs_.FileChecks != 0) stops_ = true;
+    // The lock a run takes before it reads the table, as it would open it.
+    PathText lock_path;
+    FormatText(lock_path, "%sZEP.LCK", rs_.gtpath);
+    if (const std::string refusal = WriteRefusal(held_, lock_path, AtLink::kRefuse);
+        !refusal.empty()) {
+      File(lock_path).fault = "ERROR! cannot be locked (" + refusal + "): a run stops.";
+      stops_ = true;
+    }
     Table();
     const std::string stamp_date = stamp_date_;
     const bool fresh = fresh_;
@@ -340,7 +358,7 @@ int Check::Run(int argc, char** args) {
     for (std::string& line : Problems(held_.Take())) {
       bool setup = line.compare(0, 6, "Drive ") == 0 ||
                    line.compare(0, 17, "ERROR! ZEP_DRIVE_") == 0 || line == mailin;
-      for (int i = 0; i < rs_.e8 && i <= kHostFileErrSize; ++i) {
+      for (int i = 0; i < rs_.HostFileErrCount && i <= kHostFileErrSize; ++i) {
         setup = setup || line == rs_.HostFileErrs[i];
       }
       bool known = false;
@@ -355,7 +373,7 @@ int Check::Run(int argc, char** args) {
       if (FileExists(held_, path.c_str()) != Exists::kYes)
         file.fault = "ERROR! not found: a run stops.";
     }
-    pathbuf list;
+    PathText list;
     FormatText(list, "%sECHOLIST.BBS", rs_.gtpath);
     if (FileExists(held_, list) != Exists::kYes)
       File(list).fault = "ERROR! not found: a run stops.";
@@ -363,7 +381,7 @@ int Check::Run(int argc, char** args) {
       File(list);
     Log(stamp_date, fresh);
     Mailin();
-    if (rs_.e8 != 0) host_fault_ = true;
+    if (rs_.HostFileErrCount != 0) host_fault_ = true;
   }
   Report();
   if (gtpath_value != nullptr) {

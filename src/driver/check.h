@@ -2,8 +2,8 @@
 // whether it could, said one line for each thing, with nothing written.
 #pragma once
 
-#include "driver/run_state.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 

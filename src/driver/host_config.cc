@@ -6,6 +6,7 @@
 #include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
+#include "platform/text_reader.h"
 
 namespace zep {
 
@@ -67,7 +68,7 @@ bool IsOption(const char* word) {
 
 // The report name for a directory key of GT.CNF: gtpath + `name` when the
 // key gave nothing ("NONE"), else that directory + `name`.
-void ReportName(RunState& rs, string80& getfile, const char* name, pathbuf& field) {
+void ReportName(RunState& rs, string80& getfile, const char* name, PathText& field) {
   if (std::strcmp(getfile, "NONE") == 0) {
     FormatText(field, "%s%s", rs.gtpath, name);
   } else {
@@ -113,7 +114,7 @@ void SetFiles(RunState& rs, Env& env) {
 }
 
 void GetGTcnf(RunState& rs, Env& env, const char* option, string80& getfile) {
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sGT.CNF", rs.gtpath);
   env.Say("\r\nReading %s...", path);
   FileReader in;
@@ -205,7 +206,7 @@ void CheckFileAccess(RunState& rs, Env& env) {
   }
   if (absent(rs.RoutInstFile)) missing(rs.RoutInstFile);
   if (absent(rs.MessDistFile)) missing(rs.MessDistFile);
-  pathbuf checkfile;
+  PathText checkfile;
   FormatText(checkfile, "%sECHOLIST.BBS", rs.gtpath);
   if (absent(checkfile)) missing(checkfile);
   FormatText(checkfile, "%sGBAG.LOG", rs.gtpath);

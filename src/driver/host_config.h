@@ -2,13 +2,13 @@
 // default file names, the GT.CNF directory keys, the command-line options
 // and the check that every required input file exists.
 //
-// Every composed path is held in a pathbuf, so a long host directory works;
+// Every composed path is held in a PathText, so a long host directory works;
 // a name or value longer than its field is cut at the field's width.
 #pragma once
 
-#include "driver/run_state.h"
 #include "echotable/echo_record.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 

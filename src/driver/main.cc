@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "driver/check.h"
-#include "driver/run_state.h"
 #include "driver/usage.h"
 #include "driver/zep.h"
 #include "platform/system_env.h"
+#include "state/run_state.h"
 
 namespace {
 zep::RunState g_state;  // static lifetime, zero at the start

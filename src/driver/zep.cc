@@ -12,6 +12,7 @@
 #include "inputs/gbag_log.h"
 #include "inputs/mailin.h"
 #include "platform/ascii_text.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
 #include "platform/run_lock.h"
@@ -83,10 +84,10 @@ void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat, bool calendar
     files += NameList(unwritten) + " NOT written";
   }
   std::string hosts;
-  if (rs.e8 != 0) {
+  if (rs.HostFileErrCount != 0) {
     hosts = "; " +
-            Counted(rs.e8 > kHostFileErrSize ? kHostFileErrSize : rs.e8, "host file error",
-                    "host file errors") +
+            Counted(rs.HostFileErrCount > kHostFileErrSize ? kHostFileErrSize : rs.HostFileErrCount,
+                    "host file error", "host file errors") +
             (err ? ", listed in " + std::string(BaseName(rs.ZEPErrFile)) : "");
   }
   env.Say("\r\nZEP done: %s, %d not received for %s or more, %s; %s%s.",
@@ -100,15 +101,15 @@ void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat, bool calendar
 void Screen(RunState&, Env& env) { env.WriteBanner("Zeprolinewatcher - Version 1.10"); }
 
 bool LoadTable(RunState& rs, Env& env) {
-  pathbuf table_path;
+  PathText table_path;
   FormatText(table_path, "%sZEP.DAT", rs.gtpath);
   // The table, its backup and the receipt calendar are replaced only as
   // files of their own names:
   // a link there (which a root run would follow to any file) stops the run
   // before anything is written.
-  pathbuf backup_path;
+  PathText backup_path;
   FormatText(backup_path, "%sZEP.BAK", rs.gtpath);
-  pathbuf calendar_path;
+  PathText calendar_path;
   FormatText(calendar_path, "%sZEP.HIS", rs.gtpath);
   for (const char* path :
        {static_cast<const char*>(table_path), static_cast<const char*>(backup_path),
@@ -129,6 +130,7 @@ bool LoadTable(RunState& rs, Env& env) {
     case LoadResult::kAbsent:
       break;
     case LoadResult::kNoRecord:
+      rs.initfile = 2;
       // ZEP never saves less than the stamp: the file was cut short outside
       // any run of ZEP. The run goes on from a new table, as a first run
       // does; ZEP.BAK, the last whole table, is not replaced by this run.
@@ -142,7 +144,7 @@ bool LoadTable(RunState& rs, Env& env) {
     case LoadResult::kNotATable:
       return false;
   }
-  if (rs.initfile == 1) rs.table.s1 = 1;
+  if (rs.initfile != 0) rs.table.s1 = 1;
   return true;
 }
 
@@ -177,7 +179,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   // One run at a time on a host directory: a second run waits here, before
   // it has read the table, so it never saves over the first run's update.
   RunLock lock;
-  pathbuf lock_path;
+  PathText lock_path;
   FormatText(lock_path, "%sZEP.LCK", rs.gtpath);
   const int minutes = static_cast<int>(kLockWait.count());
   char waiting[120];
@@ -226,15 +228,20 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   const bool bbs_written = ReportZepbbs(rs, env);
   const bool err_written = ReportZepErr(rs, env);
   const bool new_night = rs.initfile == 0 && !SameStamp(loaded_stamp, rs.table);
-  const bool dat_saved = SaveData(rs.table, env, rs.gtpath, new_night);
-  if (!dat_saved) rs.WriteFault = 1;
+  if (new_night) SetPriorStamp(rs.calendar, loaded_stamp);
+  // The calendar is saved first: a run that ends before its table is saved
+  // (killed, or the table's write failing) leaves a calendar a run ahead of
+  // ZEP.DAT, which the next run rolls back to the table, where a calendar
+  // behind its table could not know what it missed.
   const bool calendar_saved =
       rs.KeepCalendar == 0 || SaveCalendar(rs.calendar, env, rs.gtpath, rs.table);
   if (!calendar_saved) rs.WriteFault = 1;
+  const bool dat_saved = SaveData(rs.table, env, rs.gtpath, new_night);
+  if (!dat_saved) rs.WriteFault = 1;
   SayDone(rs, env, bbs_written, err_written, dat_saved, calendar_saved);
   env.Flush();
   if (rs.WriteFault != 0) return kExitWriteFault;
-  return rs.e8 != 0 ? kExitHostFileFault : kExitOk;
+  return rs.HostFileErrCount != 0 ? kExitHostFileFault : kExitOk;
 }
 
 }  // namespace zep

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "platform/ascii_text.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
+#include "platform/text_reader.h"
 
 namespace zep {
 
@@ -13,8 +15,13 @@ namespace {
 
 // The file: a head of kCalendarHeadSize bytes, the log days newest first
 // (kCalendarDaySize bytes each), then the echo rows (kCalendarRowSize
-// bytes each), every number two bytes, least significant first.
+// bytes each), every number two bytes, least significant first. The head
+// of version 1 ended before the prior stamp.
 constexpr char kMagic[6] = {'Z', 'E', 'P', 'H', 'I', 'S'};
+constexpr std::size_t kHeadSizeV1 = 36;
+constexpr std::size_t HeadSize(int version) {
+  return version == 1 ? kHeadSizeV1 : kCalendarHeadSize;
+}
 constexpr int kWords = (kCalendarDays + 63) / 64;
 constexpr uint64_t kLastWordMask = (uint64_t{1} << (kCalendarDays % 64)) - 1;
 
@@ -44,6 +51,9 @@ int MailBelow(const CalendarRow& row, int n) {
   return count;
 }
 
+// The year of a stamp's day.
+int StampYearOf(const Data& stamp) { return Digits(stamp.EchoDay, sizeof stamp.EchoDay); }
+
 template <std::size_t N>
 bool Ended(const char (&field)[N]) {
   return strnlen(field, N) < N;
@@ -51,16 +61,20 @@ bool Ended(const char (&field)[N]) {
 
 }  // namespace
 
-void Calendar::OpenDay(int year, const char* date_text) {
-  if (days < kCalendarDays) ++days;
-  std::memmove(&date[1], &date[0], sizeof date[0] * (days - 1));
-  LogDate& d = date[0];
+LogDate LogDateOf(int year, const char* date_text) {
+  LogDate d;
   d.year = static_cast<int16_t>(year);
-  // mm-dd, as the day close cut it.
   d.month = static_cast<uint8_t>(Digits(date_text, 2));
   d.day = static_cast<uint8_t>(date_text[0] != '\0' && date_text[1] != '\0' && date_text[2] == '-'
                                    ? Digits(date_text + 3, 2)
                                    : 0);
+  return d;
+}
+
+void Calendar::OpenDay(int year, const char* date_text) {
+  if (days < kCalendarDays) ++days;
+  std::memmove(&date[1], &date[0], sizeof date[0] * (days - 1));
+  date[0] = LogDateOf(year, date_text);
   for (int i = 1; i < rows; ++i) {
     CalendarRow& r = row[i];
     for (int w = kWords - 1; w > 0; --w) r.mail[w] = (r.mail[w] << 1) | (r.mail[w - 1] >> 63);
@@ -72,6 +86,30 @@ void Calendar::OpenDay(int year, const char* date_text) {
 
 void Calendar::ShiftYears(int by) {
   for (int k = 0; k < days; ++k) date[k].year = static_cast<int16_t>(date[k].year + by);
+}
+
+void Calendar::DropNewest(int k) {
+  if (k <= 0) return;
+  if (k > days) k = days;
+  days = static_cast<int16_t>(days - k);
+  std::memmove(&date[0], &date[k], sizeof date[0] * days);
+  for (int d = days; d < kCalendarDays; ++d) date[d] = LogDate{};
+  const int words = k / 64, bits = k % 64;
+  int kept = 1;
+  for (int i = 1; i < rows; ++i) {
+    const CalendarRow& r = row[i];
+    if (r.known <= k) continue;
+    CalendarRow moved;
+    std::memcpy(moved.EchoID, r.EchoID, sizeof moved.EchoID);
+    moved.known = static_cast<int16_t>(r.known - k);
+    for (int w = 0; w + words < kWords; ++w) {
+      moved.mail[w] = r.mail[w + words] >> bits;
+      if (bits != 0 && w + words + 1 < kWords)
+        moved.mail[w] |= r.mail[w + words + 1] << (64 - bits);
+    }
+    row[kept++] = moved;
+  }
+  if (rows > 0) rows = static_cast<int16_t>(kept);
 }
 
 void MarkReceived(Calendar& cal, const EchoTable& table) {
@@ -87,7 +125,7 @@ void AlignCalendar(Calendar& cal, const EchoTable& table) {
   } else if (cal.days == 0) {
     // What the table gives: its stamp's day is open.
     cal.rows = 0;
-    cal.OpenDay(Digits(table.StampYear(), sizeof table.EchoData[0].EchoDay), table.StampDate());
+    cal.OpenDay(StampYearOf(table.EchoData[0]), table.StampDate());
   }
   std::vector<CalendarRow> rows(static_cast<std::size_t>(table.InUse() > 0 ? table.InUse() : 1));
   for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -104,17 +142,52 @@ void AlignCalendar(Calendar& cal, const EchoTable& table) {
   for (std::size_t i = 0; i < rows.size(); ++i) cal.row[i] = rows[i];
 }
 
+namespace {
+
+// A stamp's date, time and year as the calendar keeps them (its own, and
+// the prior one).
+void SetFields(char (&date)[8], char (&time)[8], char (&year)[5], const Data& stamp) {
+  CopyText(date, stamp.EchoID);
+  CopyText(time, stamp.Source);
+  CopyText(year, stamp.EchoDay);
+}
+bool FieldsAre(const char (&date)[8], const char (&time)[8], const char (&year)[5],
+               const Data& stamp) {
+  return strncmp(date, stamp.EchoID, sizeof date) == 0 &&
+         strncmp(time, stamp.Source, sizeof time) == 0 &&
+         strncmp(year, stamp.EchoDay, sizeof year) == 0;
+}
+
+}  // namespace
+
 void StampCalendar(Calendar& cal, const EchoTable& table) {
-  const Data& stamp = table.EchoData[0];
-  CopyText(cal.stamp_date, stamp.EchoID);
-  CopyText(cal.stamp_time, stamp.Source);
-  CopyText(cal.stamp_year, stamp.EchoDay);
+  SetFields(cal.stamp_date, cal.stamp_time, cal.stamp_year, table.EchoData[0]);
 }
 
 bool SameStamp(const Calendar& cal, const Data& stamp) {
-  return strncmp(cal.stamp_date, stamp.EchoID, sizeof cal.stamp_date) == 0 &&
-         strncmp(cal.stamp_time, stamp.Source, sizeof cal.stamp_time) == 0 &&
-         strncmp(cal.stamp_year, stamp.EchoDay, sizeof cal.stamp_year) == 0;
+  return FieldsAre(cal.stamp_date, cal.stamp_time, cal.stamp_year, stamp);
+}
+
+void SetPriorStamp(Calendar& cal, const Data& stamp) {
+  SetFields(cal.prior_date, cal.prior_time, cal.prior_year, stamp);
+}
+
+CalendarFit FitCalendar(Calendar& cal, const Data& stamp) {
+  if (SameStamp(cal, stamp)) return CalendarFit::kSame;
+  // Only the night that began from this very table is a run ahead of it;
+  // a table without a day (a first run's, a new one) has no day to go back
+  // to.
+  if (!FieldsAre(cal.prior_date, cal.prior_time, cal.prior_year, stamp) || stamp.EchoID[0] == '\0')
+    return CalendarFit::kOther;
+  const LogDate day = LogDateOf(StampYearOf(stamp), stamp.EchoID);
+  int k = 0;
+  while (k < cal.days && !(cal.date[k] == day)) ++k;
+  if (k == cal.days) return CalendarFit::kOther;
+  cal.DropNewest(k);
+  SetFields(cal.stamp_date, cal.stamp_time, cal.stamp_year, stamp);
+  // The table's own night before is not known.
+  SetPriorStamp(cal, Data{});
+  return CalendarFit::kRunAhead;
 }
 
 const CalendarRow* FindRow(const Calendar& cal, const char* echo_id) {
@@ -144,6 +217,9 @@ std::vector<unsigned char> EncodeCalendar(const Calendar& cal) {
   std::memcpy(p + 24, cal.stamp_year, 5);
   Put16(p + 30, cal.days);
   Put16(p + 32, rows);
+  std::memcpy(p + 36, cal.prior_date, 8);
+  std::memcpy(p + 44, cal.prior_time, 8);
+  std::memcpy(p + 52, cal.prior_year, 5);
   p += kCalendarHeadSize;
   for (int k = 0; k < cal.days; ++k, p += kCalendarDaySize) {
     Put16(p, cal.date[k].year);
@@ -169,9 +245,14 @@ bool DecodeCalendar(const unsigned char* bytes, std::size_t size, Calendar* cal,
     return false;
   }
   *version = Get16(bytes + 6);
-  if (*version != kCalendarVersion) {
+  if (*version != kCalendarVersion && *version != 1) {
     *reason = "it is of calendar version " + std::to_string(*version) + ", not " +
               std::to_string(kCalendarVersion);
+    return false;
+  }
+  const std::size_t head = HeadSize(*version);
+  if (size < head) {
+    *reason = "its size does not match its counts";
     return false;
   }
   const int days = Get16(bytes + 30);
@@ -180,7 +261,7 @@ bool DecodeCalendar(const unsigned char* bytes, std::size_t size, Calendar* cal,
     *reason = "its counts of days and echos are out of range";
     return false;
   }
-  if (size != kCalendarHeadSize + kCalendarDaySize * days + kCalendarRowSize * rows) {
+  if (size != head + kCalendarDaySize * days + kCalendarRowSize * rows) {
     *reason = "its size does not match its counts";
     return false;
   }
@@ -189,12 +270,18 @@ bool DecodeCalendar(const unsigned char* bytes, std::size_t size, Calendar* cal,
   std::memcpy(c.stamp_date, bytes + 8, 8);
   std::memcpy(c.stamp_time, bytes + 16, 8);
   std::memcpy(c.stamp_year, bytes + 24, 5);
-  if (!Ended(c.stamp_date) || !Ended(c.stamp_time) || !Ended(c.stamp_year)) {
+  if (head > kHeadSizeV1) {
+    std::memcpy(c.prior_date, bytes + 36, 8);
+    std::memcpy(c.prior_time, bytes + 44, 8);
+    std::memcpy(c.prior_year, bytes + 52, 5);
+  }
+  if (!Ended(c.stamp_date) || !Ended(c.stamp_time) || !Ended(c.stamp_year) ||
+      !Ended(c.prior_date) || !Ended(c.prior_time) || !Ended(c.prior_year)) {
     *reason = "its stamp has a text without its end";
     return false;
   }
   c.days = static_cast<int16_t>(days);
-  const unsigned char* p = bytes + kCalendarHeadSize;
+  const unsigned char* p = bytes + head;
   for (int k = 0; k < days; ++k, p += kCalendarDaySize) {
     c.date[k].year = static_cast<int16_t>(Get16(p));
     c.date[k].month = p[2];
@@ -229,9 +316,10 @@ bool DecodeCalendar(const unsigned char* bytes, std::size_t size, Calendar* cal,
   return true;
 }
 
-CalendarLoad ReadCalendar(Env& env, const char* path, Calendar* cal, std::string* reason) {
+CalendarLoad ReadCalendar(Env& env, const char* path, Calendar* cal, std::string* reason,
+                          AtLink links) {
   FileReader in;
-  if (!in.Open(env, path)) {
+  if (!in.Open(env, path, links)) {
     if (in.Absent()) return CalendarLoad::kMissing;
     *reason = in.Reason();
     return CalendarLoad::kUnreadable;
@@ -255,12 +343,14 @@ CalendarLoad ReadCalendar(Env& env, const char* path, Calendar* cal, std::string
 }
 
 void GetCalendar(Calendar& cal, Env& env, const char* gtpath, const EchoTable& table, bool* keep) {
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sZEP.HIS", gtpath);
   cal = Calendar{};
   *keep = true;
   std::string reason;
-  switch (ReadCalendar(env, path, &cal, &reason)) {
+  // Never read through a link at its name, as it is never written through
+  // one: a link there is a calendar that cannot be read, left as it is.
+  switch (ReadCalendar(env, path, &cal, &reason, AtLink::kRefuse)) {
     case CalendarLoad::kMissing:
       return;
     case CalendarLoad::kUnreadable:
@@ -274,19 +364,35 @@ void GetCalendar(Calendar& cal, Env& env, const char* gtpath, const EchoTable& t
       env.Say("\r\nWARNING! %s cannot be used (%s); the receipt calendar starts afresh.", path,
               reason.c_str());
       break;
-    case CalendarLoad::kRead:
-      if (SameStamp(cal, table.EchoData[0])) return;
+    case CalendarLoad::kRead: {
+      char date[sizeof cal.stamp_date], time[sizeof cal.stamp_time], year[sizeof cal.stamp_year];
+      CopyText(date, cal.stamp_date);
+      CopyText(time, cal.stamp_time);
+      CopyText(year, cal.stamp_year);
+      switch (FitCalendar(cal, table.EchoData[0])) {
+        case CalendarFit::kSame:
+          return;
+        case CalendarFit::kRunAhead:
+          env.Say(
+              "\r\nWARNING! %s is a run ahead of the table (stamp %s %s, year %s); its days "
+              "after %s are dropped and read again from the log.",
+              path, date, time, year, table.StampDate());
+          return;
+        case CalendarFit::kOther:
+          break;
+      }
       env.Say(
           "\r\nWARNING! %s was saved with another table (stamp %s %s, year %s); its days are "
           "dropped.",
-          path, cal.stamp_date, cal.stamp_time, cal.stamp_year);
+          path, date, time, year);
       break;
+    }
   }
   cal = Calendar{};
 }
 
 bool SaveCalendar(Calendar& cal, Env& env, const char* gtpath, const EchoTable& table) {
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sZEP.HIS", gtpath);
   StampCalendar(cal, table);
   const std::vector<unsigned char> bytes = EncodeCalendar(cal);

@@ -17,15 +17,16 @@
 
 #include "echotable/echo_table.h"
 #include "platform/env.h"
+#include "platform/files.h"
 
 namespace zep {
 
 constexpr int kCalendarDays = 366;
-constexpr int kCalendarVersion = 1;
+constexpr int kCalendarVersion = 2;
 // 8 bytes of the echo ID, 2 of the known days, the marks a bit a day.
 constexpr std::size_t kCalendarMarkBytes = (kCalendarDays + 7) / 8;
 constexpr std::size_t kCalendarRowSize = 8 + 2 + kCalendarMarkBytes;
-constexpr std::size_t kCalendarHeadSize = 36;
+constexpr std::size_t kCalendarHeadSize = 60;
 constexpr std::size_t kCalendarDaySize = 4;
 
 // The date of a log day: the year as the log's years are counted, and the
@@ -34,7 +35,12 @@ struct LogDate {
   int16_t year = 0;
   uint8_t month = 0;
   uint8_t day = 0;
+
+  bool operator==(const LogDate&) const = default;
 };
+
+// The log day of `date_text` (mm-dd, as the day close cut it) in `year`.
+LogDate LogDateOf(int year, const char* date_text);
 
 // One echo's marks: bit k (of mail[k / 64], from the least significant)
 // is set when it had mail k log days before the open day; only bits below
@@ -60,6 +66,13 @@ struct Calendar {
   char stamp_date[8] = {};
   char stamp_time[8] = {};
   char stamp_year[5] = {};
+  // The stamp of the table the night began from, the table ZEP.BAK keeps
+  // (empty when not known): a calendar saved with it is a run ahead of
+  // that table, which a run killed before its table was saved, or a
+  // ZEP.BAK copied over ZEP.DAT, leaves beside it.
+  char prior_date[8] = {};
+  char prior_time[8] = {};
+  char prior_year[5] = {};
 
   // Row i had mail on the open day.
   void Mark(int i) {
@@ -71,6 +84,10 @@ struct Calendar {
   // The years of every log day held move by `by` (the log's years counted
   // anew).
   void ShiftYears(int by);
+  // The `k` newest log days are no longer held: the log day k days before
+  // the open day is open again, with its marks; rows of echos that joined
+  // after it go.
+  void DropNewest(int k);
 };
 
 // Row `i` of the table: marks the open day for every echo record with
@@ -88,14 +105,30 @@ void AlignCalendar(Calendar& cal, const EchoTable& table);
 void StampCalendar(Calendar& cal, const EchoTable& table);
 // The calendar was saved with this stamp (a table's record 0).
 bool SameStamp(const Calendar& cal, const Data& stamp);
+// The night the calendar is kept for began from the table of `stamp` (the
+// stamp a run loaded, when the run moves it).
+void SetPriorStamp(Calendar& cal, const Data& stamp);
+
+// How a calendar read stands to a table (its record 0, `stamp`).
+enum class CalendarFit {
+  kSame,      // saved with this table
+  kRunAhead,  // saved by a run that began from this table and whose table
+              // was not kept: now rolled back to the table's stamp day
+  kOther,     // saved with another table: its days cannot be trusted
+};
+// Rolls a calendar a run ahead back to the table's stamp day (its later
+// days are read again from the log by the run) and gives it the table's
+// stamp; the receipts it held of that day stay, and the run's marks of the
+// lines it reads again are the same marks.
+CalendarFit FitCalendar(Calendar& cal, const Data& stamp);
 
 // The row of `echo_id` (rows 1 on, by KeyCompare), or nullptr.
 const CalendarRow* FindRow(const Calendar& cal, const char* echo_id);
 
-// The file image of a calendar, and the calendar from one. False with
-// `reason` when the bytes are no calendar of this version: `*foreign` is
-// then true when they are no receipt calendar at all, `*version` the
-// version they hold (0 when none).
+// The file image of a calendar, and the calendar from one (of this version,
+// or of version 1, which knew no prior stamp). False with `reason` when the
+// bytes are no calendar of either: `*version` is then the version they hold
+// (0 when they are no receipt calendar at all).
 std::vector<unsigned char> EncodeCalendar(const Calendar& cal);
 bool DecodeCalendar(const unsigned char* bytes, std::size_t size, Calendar* cal,
                     std::string* reason, int* version);
@@ -103,10 +136,12 @@ bool DecodeCalendar(const unsigned char* bytes, std::size_t size, Calendar* cal,
 // The calendar of a run: `gtpath` + "ZEP.HIS", read for `table` as
 // GetData loaded it. A missing file is a calendar without a day. One that
 // is damaged, of another version, no calendar at all, or saved with
-// another stamp than the table's is said on the console and left out: the
-// run keeps what the table and its log give. One that exists but cannot be
-// read is said too, and `*keep` becomes false: the run then leaves the
-// file as it is.
+// another table's stamp is said on the console and left out: the run keeps
+// what the table and its log give. One a run ahead of the table is rolled
+// back to it (FitCalendar), and said. One that exists but cannot be
+// read (a symbolic link at its name among them, which is never followed)
+// is said too, and `*keep` becomes false: the run then leaves the file as
+// it is.
 void GetCalendar(Calendar& cal, Env& env, const char* gtpath, const EchoTable& table, bool* keep);
 
 // Writes the calendar, with the table's stamp, to `gtpath` + "ZEP.HIS" as
@@ -122,7 +157,9 @@ enum class CalendarLoad {
 };
 
 // Reads the calendar at `path`; `reason` says why one could not be used.
-CalendarLoad ReadCalendar(Env& env, const char* path, Calendar* cal, std::string* reason);
+// With AtLink::kRefuse a symbolic link at `path` is kUnreadable.
+CalendarLoad ReadCalendar(Env& env, const char* path, Calendar* cal, std::string* reason,
+                          AtLink links = AtLink::kFollow);
 
 // The rhythm of an echo from its row and its days without mail as the
 // table has them (NoDays): the days with mail among its newest 7, 30, 90

@@ -1,8 +1,10 @@
 #include "echotable/data_file.h"
 
 #include "platform/ascii_text.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
+#include "platform/text_reader.h"
 
 namespace zep {
 
@@ -23,13 +25,19 @@ int TerminateTexts(Data& d) {
 }  // namespace
 
 LoadResult GetData(EchoTable& table, Env& env, const char* gtpath, std::uint64_t* size) {
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sZEP.DAT", gtpath);
   table.s1 = 0;
   FileReader in;
-  const bool opened = in.Open(env, path);
+  // Never read through a link at its name: the run's start refuses one
+  // there, and one put there since is refused the same way.
+  const bool opened = in.Open(env, path, AtLink::kRefuse);
   if (!opened && in.Absent()) return LoadResult::kAbsent;
   env.Say("\r\nReading Data from ZEP.DAT...");
+  if (!opened && in.Refused()) {
+    env.Say("\r\nERROR! Cannot use %s (%s). ZEP Terminated.", path, in.Reason().c_str());
+    return LoadResult::kUnreadable;
+  }
   if (!opened) {
     env.Say("\r\nERROR! Cannot read %s (%s). ZEP Terminated.", path, in.Reason().c_str());
     return LoadResult::kUnreadable;
@@ -84,10 +92,10 @@ LoadResult GetData(EchoTable& table, Env& env, const char* gtpath, std::uint64_t
 
 bool SaveData(const EchoTable& table, Env& env, const char* gtpath, bool keep_old) {
   env.Say("\r\nSaving Data to %sZEP.DAT", gtpath);
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sZEP.DAT", gtpath);
   FileWriter out;
-  pathbuf backup;
+  PathText backup;
   FormatText(backup, "%sZEP.BAK", gtpath);
   // The table is never written through a link at its name.
   if (out.Create(env, path, FileWriter::Mode::kBinary, AtLink::kRefuse)) {

@@ -6,6 +6,7 @@
 #include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
+#include "platform/text_reader.h"
 
 namespace zep {
 
@@ -36,7 +37,7 @@ bool IsTaken(const char* g) {
 void EchoListCheck(RunState& rs, Env& env) {
   rs.e5 = 0;
   rs.e6 = 0;
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sECHOLIST.BBS", rs.gtpath);
   env.Say("\r\nReading %s for Echo Information...", path);
   FileReader in;

@@ -7,8 +7,8 @@
 // net/node, 64-72 status; 8, 37, 55, 63 and 73 separate them.
 #pragma once
 
-#include "driver/run_state.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 

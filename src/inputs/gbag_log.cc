@@ -9,6 +9,7 @@
 #include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
+#include "platform/text_reader.h"
 
 namespace zep {
 
@@ -40,11 +41,11 @@ struct LogLine {
   std::uint64_t time;
 };
 
-// Takes the piece `g` apart: false when it is no dated line (not
-// considered, or its date has no "-" at index 2).
-bool ReadDatedLine(const char* g, LogLine* line) {
+// Takes the piece `g` of `len` bytes (a piece of NextLine) apart: false when it is no dated line
+// (not considered, or its date has no "-" at index 2).
+bool ReadDatedLine(const char* g, std::size_t len, LogLine* line) {
   if (!IsConsidered(g)) return false;
-  line->word = GetlineBreakdown(g, line->a, line->b, line->c);
+  line->word = GetlineBreakdown(g, len, line->a, line->b, line->c);
   if (line->a[0] == '\0' || line->a[1] == '\0' || line->a[2] != '-') return false;
   line->date = FieldStampKey(line->a);
   line->time = FieldStampKey(line->b);
@@ -167,7 +168,7 @@ bool FindStart(FileReader& in, const RunDay& run, const EchoTable& table, std::u
     bool held = false;
     int held_year = 0;  // of the block's newest line of the stamp's date, from its first line's
     while (in.NextLine(kGbagLine, &g, &len)) {
-      if (!ReadDatedLine(g, &line)) continue;
+      if (!ReadDatedLine(g, len, &line)) continue;
       years.Take(line.date);
       if (!anchored && line.date == stamp_date) {
         held = true;
@@ -278,7 +279,7 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, Reading* r) {
   std::size_t len;
   LogLine line{};  // the bytes after each text's end are read too
   while (in.NextLine(kGbagLine, &g, &len)) {
-    if (ReadDatedLine(g, &line)) TakeLine(rs, env, search, r, line);
+    if (ReadDatedLine(g, len, &line)) TakeLine(rs, env, search, r, line);
   }
   return !in.Failed();
 }
@@ -403,7 +404,7 @@ void SayDayClose(const RunState& rs, Env& env) {
 }  // namespace
 
 void GetGbaginfo(RunState& rs, Env& env) {
-  pathbuf path;
+  PathText path;
   FormatText(path, "%sGBAG.LOG", rs.gtpath);
   FileReader in;
   const bool opened = in.Open(env, path);
@@ -418,7 +419,11 @@ void GetGbaginfo(RunState& rs, Env& env) {
   SayLogLaterThanTheRun(rs, env);
 }
 
-std::size_t GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]) {
+namespace {
+
+// GetlineBreakdown with the tokens cut by `next` (one of the two NextToken).
+template <typename Next>
+std::size_t Breakdown(const char* get, Next next, char (&a)[80], char (&b)[80], char (&c)[80]) {
   // A date or time of exactly 4 characters gets a leading "0".
   const auto normalise = [](char(&out)[80], std::string_view token) {
     if (token.size() == 4) {
@@ -428,15 +433,29 @@ std::size_t GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char
     }
   };
   const char* p = get;
-  normalise(a, NextToken(&p));
-  normalise(b, NextToken(&p));
+  normalise(a, next(&p));
+  normalise(b, next(&p));
   if (b[0] == '2' && b[1] == '4') {
     b[0] = '0';
     b[1] = '0';
   }
-  const std::string_view word = NextToken(&p);
+  const std::string_view word = next(&p);
   SetText(c, word);
   return word.size() < sizeof c ? word.size() : sizeof c - 1;
+}
+
+}  // namespace
+
+std::size_t GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]) {
+  return Breakdown(
+      get, [](const char** p) { return NextToken(p); }, a, b, c);
+}
+
+std::size_t GetlineBreakdown(const char* get, std::size_t len, char (&a)[80], char (&b)[80],
+                             char (&c)[80]) {
+  const char* const end = get + len;
+  return Breakdown(
+      get, [end](const char** p) { return NextToken(p, end); }, a, b, c);
 }
 
 void GbaglogData(RunState& rs, std::string_view c, SearchMemo* search) {
@@ -495,7 +514,7 @@ bool SurveyLog(Env& env, const char* path, const char* stamp_date, LogSurvey* su
   std::size_t len;
   LogLine line{};
   while (in.NextLine(kGbagLine, &g, &len)) {
-    if (!ReadDatedLine(g, &line)) continue;
+    if (!ReadDatedLine(g, len, &line)) continue;
     if (!survey->dated) survey->first = line.a;
     survey->dated = true;
     survey->newest = line.a;

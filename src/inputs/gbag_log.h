@@ -27,9 +27,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_state.h"
 #include "echotable/echo_table.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 
@@ -82,6 +82,10 @@ bool SurveyLog(Env& env, const char* path, const char* stamp_date, LogSurvey* su
 // time of exactly 4 characters gets a leading "0"; a time that begins with
 // "24" has those two characters replaced by "00". Returns the length of `c`.
 std::size_t GetlineBreakdown(const char* get, char (&a)[80], char (&b)[80], char (&c)[80]);
+// The same of a piece of FileReader::NextLine, `len` bytes at `get`, which
+// may be read beyond its end (its tokens are found a word at a time).
+std::size_t GetlineBreakdown(const char* get, std::size_t len, char (&a)[80], char (&b)[80],
+                             char (&c)[80]);
 
 // Records a receipt of the packet named `c`: for an echo the table holds,
 // the first packet since the last day close sets ConRec 1, EchoDay to the

@@ -69,7 +69,7 @@ inline std::uint64_t KeyOrder(const char* text) {
 // compares an ID so at every probe, and the bagger log the date and time of
 // every line.
 template <std::size_t N>
-std::uint64_t FieldKeyOrder(const char (&field)[N]) {
+[[gnu::always_inline]] inline std::uint64_t FieldKeyOrder(const char (&field)[N]) {
   static_assert(N >= 8);
   if constexpr (std::endian::native != std::endian::little) {
     return KeyOrder(field);
@@ -112,14 +112,44 @@ inline constexpr ByteKinds kByteKinds;
 
 // The next token at `*p`: white space is passed over, then the run of
 // characters up to the next white space or the end of the text. `*p` moves
-// past the token. An exhausted text gives an empty token. (Every token of
-// the program is cut here, the bagger log's millions of lines among them:
-// one look into a table for each byte.)
+// past the token. An exhausted text gives an empty token.
 inline std::string_view NextToken(const char** p) {
   const char* s = *p;
   while (kByteKinds.of[static_cast<unsigned char>(*s)] == ByteKind::kWhite) ++s;
   const char* const start = s;
   while (kByteKinds.of[static_cast<unsigned char>(*s)] == ByteKind::kToken) ++s;
+  *p = s;
+  return {start, static_cast<std::size_t>(s - start)};
+}
+
+// The same for a text that ends at its first zero byte or at `end`,
+// whichever comes first, and that may be read in words up to end + 7 (a
+// piece of FileReader::NextLine: the bagger log's millions of lines). Its
+// tokens are found 8 bytes at a time: a token can end only at a byte of at
+// most a blank (0x20), so a word without one is all token; each such byte
+// is then judged by kByteKinds, as above.
+inline std::string_view NextToken(const char** p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  const char* s = *p;
+  while (s < end && kByteKinds.of[static_cast<unsigned char>(*s)] == ByteKind::kWhite) ++s;
+  const char* const start = s;
+  while (s < end) {
+    std::uint64_t w;
+    std::memcpy(&w, s, sizeof w);
+    if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
+    // The lowest byte marked is the first of at most 0x20 (a borrow can
+    // mark only bytes above it).
+    const std::uint64_t low = (w - kOnes * 0x21) & ~w & kHigh;
+    if (low == 0) {
+      s += sizeof w;
+      continue;
+    }
+    s += std::countr_zero(low) / 8;
+    if (s >= end || kByteKinds.of[static_cast<unsigned char>(*s)] != ByteKind::kToken) break;
+    ++s;  // a control character inside the token
+  }
+  if (s > end) s = end;
   *p = s;
   return {start, static_cast<std::size_t>(s - start)};
 }

@@ -78,7 +78,7 @@ void FileWriter::Refuse(std::string reason) {
   failed_ = true;
 }
 
-void FileWriter::Raw(const char* data, std::size_t n) {
+void FileWriter::AppendBytes(const char* data, std::size_t n) {
   if (fd_ < 0 || failed_) return;
   buffer_.append(data, n);
   if (buffer_.size() >= writer::kWriteBuffer) FlushBuffer();
@@ -87,7 +87,7 @@ void FileWriter::Raw(const char* data, std::size_t n) {
 void FileWriter::Write(const void* data, std::size_t n) {
   const char* p = static_cast<const char*>(data);
   if (mode_ == Mode::kBinary) {
-    Raw(p, n);
+    AppendBytes(p, n);
     return;
   }
   const char* end = p + n;
@@ -95,11 +95,11 @@ void FileWriter::Write(const void* data, std::size_t n) {
     const char* nl =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (nl == nullptr) {
-      Raw(p, static_cast<std::size_t>(end - p));
+      AppendBytes(p, static_cast<std::size_t>(end - p));
       break;
     }
-    Raw(p, static_cast<std::size_t>(nl - p));
-    Raw("\r\n", 2);
+    AppendBytes(p, static_cast<std::size_t>(nl - p));
+    AppendBytes("\r\n", 2);
     p = nl + 1;
   }
 }

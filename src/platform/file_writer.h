@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/files.h"
 
 namespace zep {
 
@@ -24,15 +25,6 @@ enum class KeepBy {
 // a symbolic link) is left alone. False when nothing was kept; `reason`
 // then says why.
 bool KeepFileAs(const std::string& from, const std::string& keep, KeepBy by, std::string* reason);
-
-// Whether a writer follows a symbolic link at the name it writes.
-enum class AtLink {
-  // Followed, to an ordinary file that exists: a report linked into a
-  // bulletin directory stays a link, and the file it ends at is replaced.
-  kFollow,
-  // Never followed: a link at the name is refused.
-  kRefuse,
-};
 
 // Where writing goes, and which links lead there. The directory of the name
 // is reached one component at a time from descriptors (never by its path
@@ -60,6 +52,14 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused);
 // why not. A system error on the way gives "" too: the reading and writing
 // that follow meet it and say it.
 std::string LinkRefusal(Env& env, const char* path);
+
+// The reason FileWriter::Create would refuse `path` with `links` (a link
+// that may not be followed, something there that is no ordinary file, a
+// link to nothing), or "" when it would not; OpenOwnFile refuses as Create
+// with AtLink::kRefuse does. Looks only: nothing is made or opened for
+// writing. A system error on the way gives "" too: the write meets it and
+// says it.
+std::string WriteRefusal(Env& env, const char* path, AtLink links);
 
 // Writes a file that replaces its old version only when it is whole: the
 // bytes go to a new file beside it (".zep-new-XXXXXX"), which Commit()
@@ -116,14 +116,14 @@ class FileWriter {
   const std::string& Target() const { return target_; }
 
  private:
-  void Raw(const char* data, std::size_t n);
+  void AppendBytes(const char* data, std::size_t n);
   bool FlushBuffer();
   void Fail(const char* what, int err);
   void Refuse(std::string reason);
   void CloseDirs();
 
   int fd_ = -1;
-  int dir_ = -1;  // the directory the file is written in, where it is held open
+  int dir_ = -1;          // the directory the file is written in, where it is held open
   std::string dir_path_;  // and its path
   Mode mode_ = Mode::kText;
   bool failed_ = false;
@@ -133,7 +133,7 @@ class FileWriter {
   std::string name_;  // the file's name in dir_
   std::string temp_;  // the new file's name in dir_
   std::string buffer_;
-  int keep_dir_ = -1;      // where the old file is kept, or -1 for nowhere
+  int keep_dir_ = -1;          // where the old file is kept, or -1 for nowhere
   std::string keep_dir_path_;  // and its path, or "" for nowhere
   std::string keep_name_;      // its name there
   std::string keep_fault_;

@@ -15,12 +15,14 @@ bool IsAbsence(int err) { return err == ENOENT || err == ENOTDIR; }
 
 namespace {
 
-// The look at `real`, following links, or the error Env::FileFault puts in
-// its place: 0 or the error.
-int LookAt(Env& env, const std::string& real, os::Look* look) {
+// The look at `real` (following a link at the name with AtLink::kFollow),
+// or the error Env::FileFault puts in its place: 0 or the error.
+int LookAt(Env& env, const std::string& real, os::Look* look, AtLink links = AtLink::kFollow) {
   if (const int fault = env.FileFault(real, Env::FileCall::kStat); fault != 0) return fault;
-  return os::LookAt(real, true, look);
+  return os::LookAt(real, links == AtLink::kFollow, look);
 }
+
+constexpr char kLinkNotFollowed[] = "a symbolic link, which is not followed here";
 
 }  // namespace
 
@@ -42,12 +44,18 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }  // namespace os
 
 int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size,
-                     bool* absent, std::string* linux_path) {
+                     bool* absent, std::string* linux_path, AtLink links, bool* refused) {
   bool none = false;
   if (absent == nullptr) absent = &none;
   std::string mapped;
   std::string* real = linux_path != nullptr ? linux_path : &mapped;
   *absent = false;
+  if (refused != nullptr) *refused = false;
+  auto refuse = [&] {
+    *reason = kLinkNotFollowed;
+    if (refused != nullptr) *refused = true;
+    return -1;
+  };
   if (!env.MapPath(path, real)) {
     *reason = "drive not mapped";
     *absent = true;
@@ -58,20 +66,29 @@ int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint6
   // opened, and the open itself cannot wait, in case the path changes in
   // between.
   os::Look look;
-  if (const int err = LookAt(env, *real, &look); err != 0) {
+  if (const int err = LookAt(env, *real, &look, links); err != 0) {
     *absent = IsAbsence(err);
     *reason = ErrorText("cannot open", err);
     return -1;
   }
+  if (look.kind == os::Kind::kLink) return refuse();
   if (look.kind != os::Kind::kFile) {
     *reason = "not an ordinary file";
     return -1;
   }
+  // A link put at the name since the look is not opened either.
   const int fault = env.FileFault(*real, Env::FileCall::kOpen);
   int err = fault;
   std::uint64_t opened_size = 0;
-  const int fd = fault != 0 ? -1 : os::OpenToRead(*real, &opened_size, &err);
+  const int fd =
+      fault != 0 ? -1 : os::OpenToRead(*real, links == AtLink::kFollow, &opened_size, &err);
   if (fd < 0) {
+    // A link refused at the open: one put at the name since the look,
+    // unless a look again finds none (a link loop on the way is an error).
+    if (links == AtLink::kRefuse && err == ELOOP && os::LookAt(*real, false, &look) == 0 &&
+        look.kind == os::Kind::kLink) {
+      return refuse();
+    }
     if (err == 0) {
       *reason = "not an ordinary file";
     } else {

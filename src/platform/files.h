@@ -1,6 +1,7 @@
 // Files as DOS sees them, in three rooms: the look at a path and its opening
-// (here), the text reader with the DOS line cutter (text_reader.h), and the
-// writer that replaces a file only once the new one is whole (file_writer.h).
+// (here, which the other two stand on), the text reader with the DOS line
+// cutter (text_reader.h), and the writer that replaces a file only once the
+// new one is whole (file_writer.h).
 //
 // Paths are DOS or system paths, mapped through Env::MapPath.
 #pragma once
@@ -10,15 +11,13 @@
 #include <string>
 
 #include "platform/env.h"
-#include "platform/file_writer.h"  // IWYU pragma: export
-#include "platform/text_reader.h"  // IWYU pragma: export
 
 namespace zep {
 
 // Paths are held wide enough for any path the platform can give (the
 // Linux PATH_MAX), so a long host directory works; a longer text is cut.
 constexpr std::size_t kPathWidth = 4096;
-using pathbuf = char[kPathWidth];
+using PathText = char[kPathWidth];
 
 // True for the errors of a path that mean nothing is there: ENOENT, and
 // ENOTDIR (a file where a directory of the path should be). Any other error
@@ -43,6 +42,17 @@ Exists FileExists(Env& env, const char* path, std::string* reason = nullptr);
 // created. False with `reason` saying why otherwise.
 bool CanWriteFile(Env& env, const char* path, std::string* linux_path, std::string* reason);
 
+// Whether a reader or a writer follows a symbolic link at the name it opens.
+enum class AtLink {
+  // Followed. A writer follows it only to an ordinary file that exists: a
+  // report linked into a bulletin directory stays a link, and the file it
+  // ends at is replaced.
+  kFollow,
+  // Never followed: a link at the name is refused, "a symbolic link, which
+  // is not followed here" (directories on the way are still followed).
+  kRefuse,
+};
+
 // Opens an ordinary file for reading: its descriptor (and, when `size` is
 // given, its size), or -1 when it does not exist, is no ordinary file or
 // cannot be opened, with `reason` saying why and `absent` (when given)
@@ -50,8 +60,10 @@ bool CanWriteFile(Env& env, const char* path, std::string* linux_path, std::stri
 // not mapped). Never waits: a named pipe, a device or a socket is "not an
 // ordinary file", and is not opened at all (the open cannot block should
 // the path change in between). `linux_path` (when given) gets the path
-// that `path` maps to.
+// that `path` maps to. With AtLink::kRefuse a symbolic link at the name is
+// not opened, and `refused` (when given) says so.
 int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint64_t* size,
-                     bool* absent = nullptr, std::string* linux_path = nullptr);
+                     bool* absent = nullptr, std::string* linux_path = nullptr,
+                     AtLink links = AtLink::kFollow, bool* refused = nullptr);
 
 }  // namespace zep

@@ -94,9 +94,10 @@ class Listing {
 };
 
 // Opens the ordinary file `path` for reading, without waiting on anything
-// that is not one: its descriptor and size, or -1 with *err the error, or 0
-// when something else is there ("not an ordinary file").
-int OpenToRead(const std::string& path, std::uint64_t* size, int* err);
+// that is not one, and through a symbolic link at the name only when
+// `follow` (else ELOOP): its descriptor and size, or -1 with *err the
+// error, or 0 when something else is there ("not an ordinary file").
+int OpenToRead(const std::string& path, bool follow, std::uint64_t* size, int* err);
 
 // Reads up to `n` bytes at file offset `at` of an open file: the number
 // read (fewer only at its end), or -1 with *err.

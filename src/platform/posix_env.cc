@@ -1,5 +1,6 @@
 // The POSIX calls on the process, the clock and the console (os_console.h).
 #include <sys/ioctl.h>
+#include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +9,11 @@
 #include <string_view>
 
 #include "platform/os_console.h"
+
+// The build gives every system 64-bit file and directory offsets
+// (_FILE_OFFSET_BITS=64, CMakeLists.txt): without them a 32-bit system opens
+// no log over 2 GB and reads MAILIN on ext4 as empty (readdir: EOVERFLOW).
+static_assert(sizeof(off_t) == 8, "64-bit file offsets are needed (_FILE_OFFSET_BITS=64)");
 
 namespace zep::os {
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_writer.h"
 #include "platform/file_writer_parts.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -119,8 +120,9 @@ void Listing::Close() {
   handle_ = nullptr;
 }
 
-int OpenToRead(const std::string& path, std::uint64_t* size, int* err) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+int OpenToRead(const std::string& path, bool follow, std::uint64_t* size, int* err) {
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     *err = errno;
     return -1;
@@ -346,13 +348,22 @@ class PathWalk {
   int hops_ = 0;
 };
 
+// Why a writer may not use the name that a walk reached, or "" when it may:
+// something there that is no ordinary file (a link at the name that the
+// walk did not follow among them), or a link followed to nothing.
+std::string PlaceRefusal(const Place& place) {
+  if (place.exists && S_ISLNK(place.st.st_mode)) return kLinkNotFollowed;
+  if (place.exists && !S_ISREG(place.st.st_mode)) return kNotOrdinary;
+  if (!place.exists && place.via_link) return kLinkToNothing;
+  return {};
+}
+
 // The text of a walk's failure: its refusal, or the system's error after
 // `what`.
 std::string WalkFault(const PathWalk& walk, const char* what) {
   if (!walk.refusal.empty()) return walk.refusal;
   return Describe(walk.err == ELOOP ? "cannot follow the link" : what, walk.err);
 }
-
 
 // A new empty file of a name not taken in `dir`, made there exclusively
 // (no link followed): its descriptor, or -1 with errno set.
@@ -385,12 +396,11 @@ void RemoveLeftovers(Env& env, int dir, const std::string& dir_path) {
     struct stat st;
     if (fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!writer::IsLeftover(e->d_name, S_ISREG(st.st_mode), st.st_mtime, now)) continue;
-    if (unlinkat(dir, e->d_name, 0) == 0) writer::SayLeftoverRemoved(env, Join(dir_path, e->d_name));
+    if (unlinkat(dir, e->d_name, 0) == 0)
+      writer::SayLeftoverRemoved(env, Join(dir_path, e->d_name));
   }
   closedir(d);
 }
-
-
 
 // A copy of the ordinary file `name` in `from_dir`, with its permissions,
 // flushed to disk under a new name in `dir`. False with `reason` and no new
@@ -539,9 +549,11 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) 
       *reason = Describe("cannot open", errno);
       return -1;
     }
-    if (exists && !S_ISREG(st.st_mode)) {
+    place.exists = exists;
+    if (exists) place.st = st;
+    if (std::string refusal = PlaceRefusal(place); !refusal.empty()) {
       *refused = true;
-      *reason = S_ISLNK(st.st_mode) ? kLinkNotFollowed : kNotOrdinary;
+      *reason = std::move(refusal);
       return -1;
     }
     // The name is opened only as the ordinary file just seen, or made anew:
@@ -576,6 +588,15 @@ std::string LinkRefusal(Env& env, const char* path) {
   return {};
 }
 
+std::string WriteRefusal(Env& env, const char* path, AtLink links) {
+  std::string real;
+  if (!env.MapPath(path, &real)) return {};
+  Place place;
+  PathWalk walk;
+  if (!walk.Resolve(real, links == AtLink::kFollow, &place)) return walk.refusal;
+  return PlaceRefusal(place);
+}
+
 void FileWriter::CloseDirs() {
   if (dir_ >= 0) close(dir_);
   dir_ = -1;
@@ -608,16 +629,8 @@ bool FileWriter::Create(Env& env, const char* path, Mode mode, AtLink links) {
     return false;
   }
   target_ = Join(place.dir_path, place.name);
-  if (place.exists && S_ISLNK(place.st.st_mode)) {
-    Refuse(kLinkNotFollowed);
-    return false;
-  }
-  if (place.exists && !S_ISREG(place.st.st_mode)) {
-    Refuse(kNotOrdinary);
-    return false;
-  }
-  if (!place.exists && place.via_link) {
-    Refuse(kLinkToNothing);
+  if (std::string refusal = PlaceRefusal(place); !refusal.empty()) {
+    Refuse(std::move(refusal));
     return false;
   }
   if (place.exists && (place.st.st_mode & 0222) == 0) {

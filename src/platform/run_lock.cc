@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/files.h"
+#include "platform/file_writer.h"
 #include "platform/os_files.h"
 
 namespace zep {

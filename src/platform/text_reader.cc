@@ -71,7 +71,7 @@ const char* LastLineFeed(const char* p, std::size_t n) {
 
 FileReader::~FileReader() { Close(); }
 
-bool FileReader::Open(Env& env, const char* path) {
+bool FileReader::Open(Env& env, const char* path, AtLink links) {
   Close();
   failed_ = false;
   eof_ = false;
@@ -79,7 +79,7 @@ bool FileReader::Open(Env& env, const char* path) {
   reason_.clear();
   read_fault_ = 0;
   std::string real;
-  const int fd = OpenOrdinaryFile(env, path, &reason_, &size_, &absent_, &real);
+  const int fd = OpenOrdinaryFile(env, path, &reason_, &size_, &absent_, &real, links, &refused_);
   if (fd < 0) return false;
   fd_ = fd;
   read_fault_ = env.FileFault(real, Env::FileCall::kRead);
@@ -236,15 +236,15 @@ bool FileReader::NextLine(int size, const char** text, std::size_t* len) {
       consumed = ++n + 1;
     }
     if (consumed != 0) {
-      Give(piece, n, consumed, text, len);
+      DeliverPiece(piece, n, consumed, text, len);
       return true;  // n > 0: a piece of no byte is left to NextPiece
     }
   }
   return NextPiece(limit, text, len);
 }
 
-void FileReader::Give(char* piece, std::size_t n, std::size_t consumed, const char** text,
-                      std::size_t* len) {
+void FileReader::DeliverPiece(char* piece, std::size_t n, std::size_t consumed, const char** text,
+                              std::size_t* len) {
   pos_ += consumed;
   // Within the buffer's slack even after its last byte.
   terminated_ = piece + n;
@@ -294,7 +294,7 @@ bool FileReader::NextPiece(std::size_t limit, const char** text, std::size_t* le
   if (failed_) return false;
   if (consumed == 0) consumed = n;
   if (has_zero) ++zero_lines_;
-  Give(buf_ + pos_, n, consumed, text, len);
+  DeliverPiece(buf_ + pos_, n, consumed, text, len);
   return n > 0 || limit == 0;
 }
 

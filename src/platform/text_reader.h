@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/files.h"
 
 namespace zep {
 
@@ -21,8 +22,10 @@ class FileReader {
   // Opens an ordinary file for reading, from its start to wherever it ends
   // as it is read. False when it does not exist, is no ordinary file or
   // cannot be opened; Reason() then says why, and Absent() whether nothing
-  // is there (the one case a caller may take as "no such file").
-  bool Open(Env& env, const char* path);
+  // is there (the one case a caller may take as "no such file"). With
+  // AtLink::kRefuse a symbolic link at the name is not opened: Refused()
+  // is then true.
+  bool Open(Env& env, const char* path, AtLink links = AtLink::kFollow);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -83,6 +86,8 @@ class FileReader {
   const std::string& Reason() const { return reason_; }
   // The last Open found nothing under its path.
   bool Absent() const { return absent_; }
+  // The last Open found a symbolic link at a name it was not to follow.
+  bool Refused() const { return refused_; }
 
  private:
   bool Fill();                     // more bytes into the buffer; false at the end or an error
@@ -99,7 +104,8 @@ class FileReader {
   bool NextPiece(std::size_t limit, const char** text, std::size_t* len);
   // Gives the `n` bytes at `piece` as NextLine's piece, which takes up
   // `consumed` bytes of the file, and terminates it.
-  void Give(char* piece, std::size_t n, std::size_t consumed, const char** text, std::size_t* len);
+  void DeliverPiece(char* piece, std::size_t n, std::size_t consumed, const char** text,
+                    std::size_t* len);
   // Puts back the byte that the last NextLine's terminator covers.
   void RestoreTerminated() {
     if (terminated_ != nullptr) *terminated_ = under_terminator_;
@@ -109,6 +115,7 @@ class FileReader {
   int fd_ = -1;
   int read_fault_ = 0;  // Env::FileFault for the reads of the file
   bool absent_ = false;
+  bool refused_ = false;
   bool eof_ = false;  // no more bytes from the file
   bool failed_ = false;
   int zero_lines_ = 0;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/ascii_text.h"
+#include "platform/file_writer.h"
 #include "platform/file_writer_parts.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -72,7 +73,8 @@ int LastErrno() { return ErrnoOf(GetLastError()); }
 
 std::time_t TimeOf(const FILETIME& ft) {
   // FILETIME counts 100 ns from 1601; time_t seconds from 1970.
-  const std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  const std::uint64_t ticks =
+      (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
   constexpr std::uint64_t kFrom1601 = 116444736000000000ull;
   return ticks < kFrom1601 ? 0 : static_cast<std::time_t>((ticks - kFrom1601) / 10000000ull);
 }
@@ -114,8 +116,8 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 int LookAt(const std::string& path, bool follow, Look* look) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  Handle h(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                       flags, nullptr));
+  Handle h(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags,
+                       nullptr));
   if (!h.ok()) return LastErrno();
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(h.get()) != FILE_TYPE_DISK) {
@@ -247,9 +249,10 @@ void Listing::Close() {
   first_pending_ = false;
 }
 
-int OpenToRead(const std::string& path, std::uint64_t* size, int* err) {
+int OpenToRead(const std::string& path, bool follow, std::uint64_t* size, int* err) {
   Handle h(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+                       FILE_ATTRIBUTE_NORMAL | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+                       nullptr));
   if (!h.ok()) {
     *err = LastErrno();
     return -1;
@@ -258,6 +261,10 @@ int OpenToRead(const std::string& path, std::uint64_t* size, int* err) {
   if (GetFileType(h.get()) != FILE_TYPE_DISK || GetFileInformationByHandle(h.get(), &info) == 0 ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     *err = 0;
+    return -1;
+  }
+  if (!follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    *err = ELOOP;
     return -1;
   }
   *size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
@@ -391,8 +398,8 @@ void RemoveLeftovers(Env& env, const std::string& dir) {
 // The ordinary file `from` under a new name in `dir`: a hard link, or a copy
 // flushed to disk where no link can be made or `by` asks for one. False
 // with `reason` and no new name left.
-bool KeepUnderNewName(const std::string& from, const std::string& dir, KeepBy by,
-                      std::string* name, std::string* reason) {
+bool KeepUnderNewName(const std::string& from, const std::string& dir, KeepBy by, std::string* name,
+                      std::string* reason) {
   os::Look look;
   if (const int err = os::LookAt(from, false, &look); err != 0) {
     *reason = ErrorText("cannot open", err);
@@ -517,6 +524,18 @@ std::string LinkRefusal(Env& env, const char* path) {
   os::Look look;
   if (os::LookAt(real, false, &look) == 0 && look.kind == os::Kind::kLink) return kLinkNotFollowed;
   return {};
+}
+
+std::string WriteRefusal(Env& env, const char* path, AtLink links) {
+  std::string real;
+  if (!env.MapPath(path, &real)) return {};
+  os::Look look;
+  if (os::LookAt(real, false, &look) != 0) return {};
+  if (look.kind == os::Kind::kLink) {
+    if (links == AtLink::kRefuse) return kLinkNotFollowed;
+    if (os::LookAt(real, true, &look) != 0) return kLinkToNothing;
+  }
+  return look.kind == os::Kind::kFile ? "" : kNotOrdinary;
 }
 
 void FileWriter::CloseDirs() {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "driver/run_state.h"
 #include "platform/env.h"
-#include "platform/files.h"
+#include "platform/file_writer.h"
 #include "platform/fixed_text.h"
+#include "state/run_state.h"
 
 namespace zep {
 

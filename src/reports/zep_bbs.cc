@@ -1,6 +1,6 @@
 #include "reports/zep_bbs.h"
 
-#include "platform/files.h"
+#include "platform/file_writer.h"
 #include "reports/report_text.h"
 
 namespace zep {
@@ -63,7 +63,7 @@ bool ReportZepbbs(RunState& rs, Env& env) {
   if (count == 0) {
     out.Print("All Echos Received.\n");
     // A host file that could not be used is worth a look on a good night too.
-    if (rs.e8 != 0) out.Print("\n\t\tCheck file ZEPERR.LOG for errors found!");
+    if (rs.HostFileErrCount != 0) out.Print("\n\t\tCheck file ZEPERR.LOG for errors found!");
   } else {
     for (int i = 1; i < s1; ++i) {
       const Data& d = rs.table.EchoData[i];
@@ -74,7 +74,7 @@ bool ReportZepbbs(RunState& rs, Env& env) {
     out.Print("\n\tOf %d total echos, %d echos were NOT received today.", s1 - 1, NoEchos);
     out.Print("\n\t\t%3.1f%% of the echos were not received.", static_cast<double>(percent));
     if (rs.e1 != 0 || rs.e2 != 0 || rs.e3 != 0 || rs.e4 != 0 || rs.e5 != 0 || rs.e6 != 0 ||
-        rs.e8 != 0) {
+        rs.HostFileErrCount != 0) {
       out.Print("\n\n\t\tCheck file ZEPERR.LOG for errors found!");
     }
   }

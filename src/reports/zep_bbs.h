@@ -1,8 +1,8 @@
 // The not-received report ZEP.BBS.
 #pragma once
 
-#include "driver/run_state.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 
@@ -10,8 +10,8 @@ namespace zep {
 // writes ZEPfile: the heading, then either "All Echos Received." when every
 // echo was received during the run, or a row for each echo whose NoDays has
 // reached Days, the totals with the share of echos not received, and a hint
-// to the error report when e1 to e6 or e8 counted anything. After "All Echos
-// Received." the hint stands only for host file errors (e8). A DOS text file, put in
+// to the error report when e1 to e6 or HostFileErrCount counted anything. After "All Echos
+// Received." the hint stands only for host file errors (HostFileErrCount). A DOS text file, put in
 // place whole or not at all; when it cannot be written the console says why,
 // WriteFault is set and the run goes on (e4 is counted either way); a name
 // that may not be written to (a link refused) is a host file error instead.

@@ -29,7 +29,7 @@ int ErrorLines(const RunState& rs) {
 
 void ZepErrHostFiles(const RunState& rs, FileWriter& out) {
   out.Print("Host File Errors:\n");
-  const int n = ListCount(rs.e8, kHostFileErrSize + 1);
+  const int n = ListCount(rs.HostFileErrCount, kHostFileErrSize + 1);
   for (int i = 0; i < n; ++i) {
     out.Print("\t%.*s\n", FieldLength(rs.HostFileErrs[i]), rs.HostFileErrs[i]);
   }
@@ -96,7 +96,7 @@ void ZepErrFfileErr(const RunState& rs, FileWriter& out) {
 
 bool ReportZepErr(RunState& rs, Env& env) {
   const bool none = rs.e1 == 0 && rs.e2 == 0 && rs.e3 == 0 && rs.e4 == 0 && rs.e5 == 0 &&
-                    rs.e6 == 0 && rs.e7 == 0 && rs.e8 == 0;
+                    rs.e6 == 0 && rs.e7 == 0 && rs.HostFileErrCount == 0;
   if (none) {
     env.Say("\r\nNo Errors Found. Writing %s.", rs.ZEPErrFile);
   } else {
@@ -111,7 +111,7 @@ bool ReportZepErr(RunState& rs, Env& env) {
   if (none) {
     out.Print("\r\nNo Errors Found.");
   } else {
-    if (rs.e8 != 0) ZepErrHostFiles(rs, out);
+    if (rs.HostFileErrCount != 0) ZepErrHostFiles(rs, out);
     if (rs.e1 != 0 || rs.e4 != 0) ZepErrRoutInst(rs, out);
     if (rs.e2 != 0 || rs.e3 != 0) ZepErrMessDist(rs, out);
     if (rs.e5 != 0 || rs.e6 != 0) ZepErrEchoErr(rs, out);

@@ -1,14 +1,14 @@
 // The error report ZEPERR.LOG.
 #pragma once
 
-#include "driver/run_state.h"
 #include "platform/env.h"
-#include "platform/files.h"
+#include "platform/file_writer.h"
+#include "state/run_state.h"
 
 namespace zep {
 
 // Writes ZEPErrFile: the heading, then either "No Errors Found." when e1 to
-// e8 are all 0, or the section of every group that counted an error, in a
+// HostFileErrCount are all 0, or the section of every group that counted an error, in a
 // fixed order (the host file errors first), closed by an empty line. Runs after ReportZepbbs, which
 // counts e4. A DOS text file, put in place whole or not at all; when it cannot be written the
 // console says why, WriteFault is set and the run goes on; a name that may not be written to (a

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "driver/run_state.h"
 #include "platform/env.h"
 #include "routing/routing_walk.h"
+#include "state/run_state.h"
 
 namespace zep {
 

@@ -5,6 +5,7 @@
 #include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
+#include "platform/text_reader.h"
 
 namespace zep {
 
@@ -51,7 +52,7 @@ WalkResult RoutingFileWalk(RunState& rs, Env& env, const char* path,
     char getit[kRoutingLineSize];
     LineToken(getline, 1, getit);
     if (getit[0] == '\0') return true;
-    pathbuf tempfile;
+    PathText tempfile;
     FormatText(tempfile, "%s%s", rs.gtpath, getit);
     // The name as it stands first, then in the host directory; only "no
     // such file" is a reason to look for the other.

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "driver/run_state.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 

@@ -16,7 +16,7 @@ SourceKind KindOf(const std::string& source) {
   return source == "SPONSOR" ? SourceKind::kSponsor : SourceKind::kLink;
 }
 
-void Summarize(const DumpTable& table, int days, SourceSummary* s) {
+void Summarize(const TableImage& table, int days, SourceSummary* s) {
   int latest_no_days = 0;
   for (std::size_t i : s->records) {
     const Data& d = table.records[i];
@@ -74,7 +74,7 @@ std::string DownList(const std::vector<SourceSummary>& sources,
   return out;
 }
 
-std::string TextForm(const std::vector<SourceSummary>& sources, const DumpTable& table,
+std::string TextForm(const std::vector<SourceSummary>& sources, const TableImage& table,
                      const std::string& name, int days) {
   std::string out = "File:   " + EscapeText(name) + "\n";
   out += "Stamp:  " + StampLine(table, EscapeText) + "\n";
@@ -107,7 +107,7 @@ std::string CsvForm(const std::vector<SourceSummary>& sources) {
   return out;
 }
 
-std::string JsonForm(const std::vector<SourceSummary>& sources, const DumpTable& table,
+std::string JsonForm(const std::vector<SourceSummary>& sources, const TableImage& table,
                      const std::string& name, int days) {
   std::string out = "{\n  \"file\": " + QuoteJson(name) + ",\n";
   out += "  \"stamp\": " + StampJson(table) + ",\n";
@@ -133,7 +133,7 @@ std::string JsonForm(const std::vector<SourceSummary>& sources, const DumpTable&
 
 }  // namespace
 
-std::vector<SourceSummary> SummarizeSources(const DumpTable& table, int days) {
+std::vector<SourceSummary> SummarizeSources(const TableImage& table, int days) {
   std::map<std::string, SourceSummary> by_source;
   for (std::size_t i : EchoOrder(table, DumpOrder::kFile)) {
     const std::string source = FieldText(table.records[i].Source);
@@ -156,7 +156,7 @@ std::vector<SourceSummary> SummarizeSources(const DumpTable& table, int days) {
   return sources;
 }
 
-std::string FormatBySource(const std::vector<SourceSummary>& sources, const DumpTable& table,
+std::string FormatBySource(const std::vector<SourceSummary>& sources, const TableImage& table,
                            const std::string& name, int days, DumpForm form) {
   switch (form) {
     case DumpForm::kCsv:

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "echotable/table_dump.h"
+#include "zepdump/table_forms.h"
 
 namespace zep {
 
@@ -44,11 +44,11 @@ struct SourceSummary {
 // echos without a source. The latest receipt day is that of the echo with
 // the fewest days without mail among those with a receipt day (of equal
 // ones, the day that sorts last), so a year's end does not confuse it.
-std::vector<SourceSummary> SummarizeSources(const DumpTable& table, int days);
+std::vector<SourceSummary> SummarizeSources(const TableImage& table, int days);
 
 // The summaries with the file, its stamp and the threshold; in the text,
 // CSV or JSON form.
-std::string FormatBySource(const std::vector<SourceSummary>& sources, const DumpTable& table,
+std::string FormatBySource(const std::vector<SourceSummary>& sources, const TableImage& table,
                            const std::string& name, int days, DumpForm form);
 
 // What the diff and the page say of a link that looks down, its day given

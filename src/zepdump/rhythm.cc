@@ -23,7 +23,7 @@ std::vector<std::string> Figures(const std::optional<Rhythm>& r, const char* non
 
 }  // namespace
 
-std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name, const DumpTable& table,
+std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name, const TableImage& table,
                                          std::string* err, bool missing_said) {
   const std::size_t slash = name.find_last_of('/');
   const std::string path =
@@ -33,7 +33,11 @@ std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name, cons
   const char* said = nullptr;
   switch (ReadCalendar(env, path.c_str(), cal.get(), &reason)) {
     case CalendarLoad::kRead:
-      if (!table.records.empty() && SameStamp(*cal, table.records[0])) return cal;
+      // A calendar a run ahead of the table is rolled back to it, as the
+      // next run takes it.
+      if (!table.records.empty() && FitCalendar(*cal, table.records[0]) != CalendarFit::kOther) {
+        return cal;
+      }
       reason = "it was saved with another table (stamp " + std::string(cal->stamp_date) + " " +
                cal->stamp_time + ", year " + cal->stamp_year + ")";
       break;
@@ -57,7 +61,7 @@ std::optional<Rhythm> RhythmOfEcho(const Calendar* cal, const Data& d) {
   return RhythmOf(*row, d.NoDays);
 }
 
-std::string FormatRhythm(const DumpTable& table, const Calendar* cal, int days, DumpForm form) {
+std::string FormatRhythm(const TableImage& table, const Calendar* cal, int days, DumpForm form) {
   const std::vector<std::size_t> echos = EchoOrder(table, DumpOrder::kFile);
   std::string out;
   if (form == DumpForm::kCsv) {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "echotable/calendar.h"
-#include "echotable/table_dump.h"
 #include "platform/env.h"
+#include "zepdump/table_forms.h"
 
 namespace zep {
 
@@ -17,7 +17,7 @@ namespace zep {
 // when it can be read and was saved with the table's stamp; nullptr
 // otherwise, with a line for standard error in `err` that says why (none
 // for a missing file when `missing_said` is false).
-std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name, const DumpTable& table,
+std::unique_ptr<Calendar> CalendarBeside(Env& env, const std::string& name, const TableImage& table,
                                          std::string* err, bool missing_said = true);
 
 // The rhythm of echo record `d` by `cal`, or nullopt when the calendar
@@ -28,6 +28,6 @@ std::optional<Rhythm> RhythmOfEcho(const Calendar* cal, const Data& d);
 // in the text form those beyond their usual silence first, then those
 // without a usual silence that are silent `days` days or more, then the
 // others.
-std::string FormatRhythm(const DumpTable& table, const Calendar* cal, int days, DumpForm form);
+std::string FormatRhythm(const TableImage& table, const Calendar* cal, int days, DumpForm form);
 
 }  // namespace zep

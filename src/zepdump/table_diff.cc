@@ -32,7 +32,7 @@ std::vector<EchoChange>& In(TableDiff& diff, ChangeGroup g) {
 
 // The echo records of a table in ascending echo ID, equal IDs in file
 // order.
-std::vector<std::size_t> ById(const DumpTable& table, std::vector<std::string>* ids) {
+std::vector<std::size_t> ById(const TableImage& table, std::vector<std::string>* ids) {
   ids->assign(table.records.size(), std::string());
   for (std::size_t i = 1; i < table.records.size(); ++i) {
     (*ids)[i] = FieldText(table.records[i].EchoID);
@@ -83,7 +83,7 @@ void Compare(const Data& b, const Data& a, int days, const Calendar* cal, TableD
 
 // ---------------------------------------------------------------- forms
 
-std::size_t Echos(const DumpTable& table) {
+std::size_t Echos(const TableImage& table) {
   return table.records.empty() ? 0 : table.records.size() - 1;
 }
 
@@ -166,7 +166,7 @@ std::string CsvDiff(const TableDiff& diff, const DiffSide& before, const DiffSid
   // The stamp row: the years under days_*, the dates under last_day_*, the
   // times under source_*; nothing for a file without a record.
   std::string cells[2][3];
-  const DumpTable* tables[2] = {&before.table, &after.table};
+  const TableImage* tables[2] = {&before.table, &after.table};
   for (int k = 0; k < 2; ++k) {
     if (tables[k]->records.empty()) continue;
     const Data& s = tables[k]->records[0];
@@ -282,7 +282,7 @@ std::size_t TableDiff::Count() const {
   return n;
 }
 
-TableDiff DiffTables(const DumpTable& before, const DumpTable& after, int days,
+TableDiff DiffTables(const TableImage& before, const TableImage& after, int days,
                      const Calendar* cal) {
   TableDiff diff;
   std::vector<std::string> before_ids, after_ids;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "echotable/calendar.h"
-#include "echotable/table_dump.h"
 #include "zepdump/by_source.h"
+#include "zepdump/table_forms.h"
 
 namespace zep {
 
@@ -57,12 +57,12 @@ struct TableDiff {
 // several groups. A link that looks down in `after`, with an echo gone
 // quiet or beyond its usual, is named once above its echos in the quiet
 // group, and those echos stand there.
-TableDiff DiffTables(const DumpTable& before, const DumpTable& after, int days,
+TableDiff DiffTables(const TableImage& before, const TableImage& after, int days,
                      const Calendar* cal = nullptr);
 
 // One of the two tables, and the file as the sysop should see it named.
 struct DiffSide {
-  const DumpTable& table;
+  const TableImage& table;
   const std::string& name;
 };
 

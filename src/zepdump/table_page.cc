@@ -217,7 +217,7 @@ std::string StripRow(const Calendar& cal, const Data& d) {
 }
 
 // The echos beyond their usual silence.
-std::size_t BeyondCount(const DumpTable& table, const std::vector<std::size_t>& echos,
+std::size_t BeyondCount(const TableImage& table, const std::vector<std::size_t>& echos,
                         const Calendar& cal) {
   std::size_t n = 0;
   for (std::size_t i : echos) {
@@ -228,7 +228,7 @@ std::size_t BeyondCount(const DumpTable& table, const std::vector<std::size_t>& 
 }
 
 // The counts' row of the echos beyond their usual, and the strip's legend.
-std::string BeyondCounts(const DumpTable& table, const std::vector<std::size_t>& echos,
+std::string BeyondCounts(const TableImage& table, const std::vector<std::size_t>& echos,
                          const Calendar& cal) {
   std::string out =
       "<tr><th>Beyond usual</th><td>silent longer than ever in their last 90 "
@@ -272,7 +272,7 @@ std::string EchoRows(const std::vector<const Data*>& records, int days, int scal
 // The top line: the newest log day that the table holds (its stamp: the day
 // and the time of that day's first line) and the run that read it, which
 // the table knows by its year only.
-std::string StampSentence(const DumpTable& table) {
+std::string StampSentence(const TableImage& table) {
   if (table.records.empty()) return "The file holds no stamp.";
   const Data& s = table.records[0];
   const std::string year = EscapeHtml(FieldText(s.EchoDay));
@@ -303,7 +303,7 @@ std::string SourceHeading(const SourceSummary& s) {
 }
 
 // A source with its echos, from the most days without mail down.
-std::string SourcePart(const DumpTable& table, const SourceSummary& s, int days, int scale,
+std::string SourcePart(const TableImage& table, const SourceSummary& s, int days, int scale,
                        const Calendar* cal) {
   std::vector<const Data*> records;
   for (std::size_t i : s.records) records.push_back(&table.records[i]);
@@ -349,12 +349,12 @@ std::string EscapeHtml(std::string_view s) {
   return out;
 }
 
-std::string FormatPage(const DumpTable& table, const std::string& name, int days,
+std::string FormatPage(const TableImage& table, const std::string& name, int days,
                        const Calendar* cal) {
   // The echos that the echo list retires or renumbers stand apart: they get
   // no mail by design and say nothing of their links, so every other part
   // of the page is made from the table without them.
-  DumpTable listed;
+  TableImage listed;
   std::vector<const Data*> withdrawn;
   for (std::size_t i = 0; i < table.records.size(); ++i) {
     const Data& d = table.records[i];

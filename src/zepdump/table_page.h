@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "echotable/calendar.h"
-#include "echotable/table_dump.h"
+#include "zepdump/table_forms.h"
 
 namespace zep {
 
@@ -28,7 +28,7 @@ std::string EscapeHtml(std::string_view s);
 // receipt calendar of the table, each echo has under its row a strip of
 // its last 90 calendar days (mail, no mail, host not running) and the mark
 // of an echo beyond its usual silence, and the counts say how many are.
-std::string FormatPage(const DumpTable& table, const std::string& name, int days,
+std::string FormatPage(const TableImage& table, const std::string& name, int days,
                        const Calendar* cal = nullptr);
 
 }  // namespace zep

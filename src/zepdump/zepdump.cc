@@ -3,12 +3,13 @@
 #include <cstring>
 #include <optional>
 
-#include "echotable/table_dump.h"
+#include "echotable/table_image.h"
 #include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "zepdump/by_source.h"
 #include "zepdump/rhythm.h"
 #include "zepdump/table_diff.h"
+#include "zepdump/table_forms.h"
 #include "zepdump/table_page.h"
 
 #ifndef ZEP_VERSION
@@ -150,7 +151,7 @@ bool ParseDays(const std::string& text, int* days) {
 // A file in the host directory, composed as zep composes it: GTPATH with a
 // closing backslash, in upper case, followed by the file name.
 std::string HostFilePath(const char* gtpath, const char* file) {
-  pathbuf dir;
+  PathText dir;
   SetDirectory(dir, gtpath);
   return std::string(dir) + file;
 }
@@ -158,7 +159,7 @@ std::string HostFilePath(const char* gtpath, const char* file) {
 // Reads the table at `path` into `table`; `name` becomes the file as the
 // sysop finds it on Linux. False with the message in `err` when it cannot
 // be read.
-bool LoadTable(Env& env, const std::string& path, DumpTable* table, std::string* name,
+bool LoadTable(Env& env, const std::string& path, TableImage* table, std::string* name,
                std::string* err) {
   if (!env.MapPath(path.c_str(), name)) {
     const char drive = DriveLetter(path.c_str());
@@ -167,7 +168,7 @@ bool LoadTable(Env& env, const std::string& path, DumpTable* table, std::string*
     return false;
   }
   std::string reason;
-  if (!ReadTable(env, path.c_str(), table, &reason)) {
+  if (!ReadTableImage(env, path.c_str(), table, &reason)) {
     *err += "zepdump: " + *name + ": " + reason + "\n";
     return false;
   }
@@ -175,18 +176,16 @@ bool LoadTable(Env& env, const std::string& path, DumpTable* table, std::string*
 }
 
 // The word on standard error for a table shown although it has faults.
-void SayFaults(const DumpTable& table, const std::string& name, std::string* err) {
+void SayFaults(const TableImage& table, const std::string& name, std::string* err) {
   const std::size_t faults = CheckTable(table).size();
   if (faults > 0) {
     *err += "zepdump: " + name + ": " + CountOf(faults, "fault") + "; zepdump --check lists them\n";
   }
 }
 
-}  // namespace
-
-int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out, std::string* err) {
-  DumpForm form = DumpForm::kText;
-  DumpOrder order = DumpOrder::kFile;
+// What the command line asks for: the options given, the threshold in
+// days and the files.
+struct Request {
   bool csv = false;
   bool json = false;
   bool by_days = false;
@@ -198,11 +197,24 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
   bool days_given = false;
   int days = 1;
   std::vector<std::string> files;
+
+  DumpForm Form() const { return csv ? DumpForm::kCsv : json ? DumpForm::kJson : DumpForm::kText; }
+  DumpOrder Order() const { return by_days ? DumpOrder::kByDays : DumpOrder::kFile; }
+};
+
+// What ends the run before any file is read: --help or --version (the exit
+// status kDumpOk) or a wrong command line (kDumpUnreadable, said in `err`).
+using Ending = std::optional<int>;
+
+// The words of the command line, in order: a word that ends the run ends
+// it at once, as GNU tools take it.
+Ending ReadWords(const std::vector<std::string>& args, Request* request, std::string* out,
+                 std::string* err) {
   bool options_done = false;
   for (std::size_t k = 0; k < args.size(); ++k) {
     const std::string& word = args[k];
     if (options_done || word == "-" || word.empty() || word[0] != '-') {
-      files.push_back(word);
+      request->files.push_back(word);
       continue;
     }
     if (word == "--") {
@@ -228,123 +240,143 @@ int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out,
         *out += kVersion;
         return kDumpOk;
       case Option::kCsv:
-        csv = true;
+        request->csv = true;
         break;
       case Option::kJson:
-        json = true;
+        request->json = true;
         break;
       case Option::kByDays:
-        by_days = true;
+        request->by_days = true;
         break;
       case Option::kCheck:
-        check = true;
+        request->check = true;
         break;
       case Option::kDiff:
-        diff = true;
+        request->diff = true;
         break;
       case Option::kBySource:
-        by_source = true;
+        request->by_source = true;
         break;
       case Option::kHtml:
-        html = true;
+        request->html = true;
         break;
       case Option::kRhythm:
-        rhythm = true;
+        request->rhythm = true;
         break;
       case Option::kDays:
-        if (!ParseDays(*value, &days)) {
+        if (!ParseDays(*value, &request->days)) {
           return Usage(err, "invalid number of days: '" + *value + "' (from 0 to 32767)");
         }
-        days_given = true;
+        request->days_given = true;
         break;
     }
   }
-  if (csv && json) return Usage(err, "--csv and --json cannot be used together");
-  if (check && (csv || json || by_days)) {
+  return std::nullopt;
+}
+
+// The options that cannot go together, and the count of the operands.
+Ending RefuseMisfits(const Request& r, std::string* err) {
+  const bool table_options = r.csv || r.json || r.by_days;
+  if (r.csv && r.json) return Usage(err, "--csv and --json cannot be used together");
+  if (r.check && table_options) {
     return Usage(err, "--check shows no table: it cannot be used with --csv, --json or --by-days");
   }
-  if (static_cast<int>(check) + static_cast<int>(diff) + static_cast<int>(by_source) +
-          static_cast<int>(html) >
+  if (static_cast<int>(r.check) + static_cast<int>(r.diff) + static_cast<int>(r.by_source) +
+          static_cast<int>(r.html) >
       1) {
     return Usage(err, "--check, --diff, --by-source and --html cannot be used together");
   }
-  if (rhythm && (check || diff || by_source || html)) {
+  if (r.rhythm && (r.check || r.diff || r.by_source || r.html)) {
     return Usage(err, "--rhythm cannot be used with --check, --diff, --by-source or --html");
   }
-  if (html && (csv || json || by_days)) {
+  if (r.html && table_options) {
     return Usage(err, "--html makes a page: it cannot be used with --csv, --json or --by-days");
   }
-  if ((diff || by_source) && by_days) {
+  if ((r.diff || r.by_source) && r.by_days) {
     return Usage(err, "--by-days orders a table: it cannot be used with --diff or --by-source");
   }
-  if (rhythm && by_days) {
+  if (r.rhythm && r.by_days) {
     return Usage(err, "--by-days orders a table: it cannot be used with --rhythm");
   }
-  if (days_given && !diff && !by_source && !html && !rhythm) {
+  if (r.days_given && !r.diff && !r.by_source && !r.html && !r.rhythm) {
     return Usage(err, "--days goes with --diff, --by-source, --html or --rhythm");
   }
-  // The threshold of zep's nightly recipe (/D:3).
-  if (rhythm && !days_given) days = 3;
-  const std::size_t operands = diff ? 2 : 1;
-  if (files.size() > operands) return Usage(err, "extra operand '" + files[operands] + "'");
-  if (diff && files.size() == 1) return Usage(err, "--diff takes two files, OLD and NEW, or none");
-  if (csv) form = DumpForm::kCsv;
-  if (json) form = DumpForm::kJson;
-  if (by_days) order = DumpOrder::kByDays;
+  const std::size_t operands = r.diff ? 2 : 1;
+  if (r.files.size() > operands) return Usage(err, "extra operand '" + r.files[operands] + "'");
+  if (r.diff && r.files.size() == 1)
+    return Usage(err, "--diff takes two files, OLD and NEW, or none");
+  return std::nullopt;
+}
 
-  if (files.empty()) {
-    const char* gtpath = env.GetEnv("GTPATH");
-    if (gtpath == nullptr) return Usage(err, "no FILE given, and GTPATH is not set");
-    if (diff) files.push_back(HostFilePath(gtpath, "ZEP.BAK"));
-    files.push_back(HostFilePath(gtpath, "ZEP.DAT"));
+// Without FILE words, the tables of the host directory.
+Ending TakeHostFiles(Env& env, Request* request, std::string* err) {
+  if (!request->files.empty()) return std::nullopt;
+  const char* gtpath = env.GetEnv("GTPATH");
+  if (gtpath == nullptr) return Usage(err, "no FILE given, and GTPATH is not set");
+  if (request->diff) request->files.push_back(HostFilePath(gtpath, "ZEP.BAK"));
+  request->files.push_back(HostFilePath(gtpath, "ZEP.DAT"));
+  return std::nullopt;
+}
+
+int Diff(Env& env, const Request& r, std::string* out, std::string* err) {
+  TableImage before, after;
+  std::string before_name, after_name;
+  if (!LoadTable(env, r.files[0], &before, &before_name, err) ||
+      !LoadTable(env, r.files[1], &after, &after_name, err)) {
+    return kDumpUnreadable;
   }
+  const std::unique_ptr<Calendar> cal = CalendarBeside(env, after_name, after, err, false);
+  const TableDiff changes = DiffTables(before, after, r.days, cal.get());
+  *out += FormatDiff(changes, {before, before_name}, {after, after_name}, r.days, r.Form());
+  SayFaults(before, before_name, err);
+  SayFaults(after, after_name, err);
+  return changes.Count() > 0 ? kDumpChanges : kDumpOk;
+}
 
-  if (diff) {
-    DumpTable before, after;
-    std::string before_name, after_name;
-    if (!LoadTable(env, files[0], &before, &before_name, err) ||
-        !LoadTable(env, files[1], &after, &after_name, err)) {
-      return kDumpUnreadable;
-    }
-    const std::unique_ptr<Calendar> cal = CalendarBeside(env, after_name, after, err, false);
-    const TableDiff changes = DiffTables(before, after, days, cal.get());
-    *out += FormatDiff(changes, {before, before_name}, {after, after_name}, days, form);
-    SayFaults(before, before_name, err);
-    SayFaults(after, after_name, err);
-    return changes.Count() > 0 ? kDumpChanges : kDumpOk;
+int Check(const TableImage& table, const std::string& name, std::string* out) {
+  const std::vector<std::string> faults = CheckTable(table);
+  auto say = [&](const std::string& text) { out->append(name).append(": ").append(text) += '\n'; };
+  for (const std::string& f : faults) say(f);
+  if (faults.empty()) {
+    say("sound: the stamp and " + std::to_string(table.records.size() - 1) + " echos");
+    return kDumpOk;
   }
+  say(CountOf(faults.size(), "fault"));
+  return kDumpFaults;
+}
 
-  DumpTable table;
+// Every task but the comparison reads one table: the check lists its
+// faults, the others show it and name its faults on standard error.
+int OneTable(Env& env, const Request& r, std::string* out, std::string* err) {
+  TableImage table;
   std::string name;
-  if (!LoadTable(env, files[0], &table, &name, err)) return kDumpUnreadable;
-  if (check) {
-    std::vector<std::string> faults = CheckTable(table);
-    auto say = [&](const std::string& text) {
-      out->append(name).append(": ").append(text) += '\n';
-    };
-    for (const std::string& f : faults) say(f);
-    if (faults.empty()) {
-      say("sound: the stamp and " + std::to_string(table.records.size() - 1) + " echos");
-      return kDumpOk;
-    }
-    say(CountOf(faults.size(), "fault"));
-    return kDumpFaults;
-  }
-  if (rhythm) {
+  if (!LoadTable(env, r.files[0], &table, &name, err)) return kDumpUnreadable;
+  if (r.check) return Check(table, name, out);
+  if (r.rhythm) {
     const std::unique_ptr<Calendar> cal = CalendarBeside(env, name, table, err);
-    *out += FormatRhythm(table, cal.get(), days, form);
-  } else if (by_source) {
-    *out += FormatBySource(SummarizeSources(table, days), table, name, days, form);
+    *out += FormatRhythm(table, cal.get(), r.days, r.Form());
+  } else if (r.by_source) {
+    *out += FormatBySource(SummarizeSources(table, r.days), table, name, r.days, r.Form());
+  } else if (r.html) {
+    const std::unique_ptr<Calendar> cal = CalendarBeside(env, name, table, err, false);
+    *out += FormatPage(table, name, r.days, cal.get());
   } else {
-    if (html) {
-      const std::unique_ptr<Calendar> cal = CalendarBeside(env, name, table, err, false);
-      *out += FormatPage(table, name, days, cal.get());
-    } else {
-      *out += FormatTable(table, name, form, order);
-    }
+    *out += FormatTable(table, name, r.Form(), r.Order());
   }
   SayFaults(table, name, err);
   return kDumpOk;
+}
+
+}  // namespace
+
+int RunZepdump(Env& env, const std::vector<std::string>& args, std::string* out, std::string* err) {
+  Request request;
+  if (Ending end = ReadWords(args, &request, out, err)) return *end;
+  if (Ending end = RefuseMisfits(request, err)) return *end;
+  // The threshold of zep's nightly recipe (/D:3).
+  if (request.rhythm && !request.days_given) request.days = 3;
+  if (Ending end = TakeHostFiles(env, &request, err)) return *end;
+  return request.diff ? Diff(env, request, out, err) : OneTable(env, request, out, err);
 }
 
 }  // namespace zep

@@ -1,7 +1,8 @@
 // The receipt calendar after whole runs on random hosts: a log of more than
 // a year with days the host did not run, New Years, echos added to and
 // dropped from the routing file, nights run twice and mail files waiting in
-// MAILIN. After a history of nightly runs, and after one first run over the
+// MAILIN, runs killed between the save of the calendar and that of the
+// table. After a history of nightly runs, and after one first run over the
 // same log, ZEP.HIS holds what a plain forward reading of the log gives.
 #include <gtest/gtest.h>
 
@@ -183,8 +184,9 @@ class History {
     WriteFile(drive_ / "GT/ROUTING.BBS", text + "END\r\n");
   }
 
-  // A run on the morning after the newest log day.
-  void Run(const chr::year_month_day& newest) {
+  // A run on the morning after the newest log day; `ahead`: the calendar is
+  // a run ahead of the table, which the run says.
+  void Run(const chr::year_month_day& newest, bool ahead = false) {
     WriteFile(drive_ / "GT/GBAG.LOG", text_);
     const chr::year_month_day today{chr::sys_days{newest} + chr::days{1}};
     TestEnv env(drive_ / "start");
@@ -194,7 +196,27 @@ class History {
                          static_cast<int>(unsigned(today.day())), 6, 30};
     auto rs = FreshState();
     ASSERT_EQ(RunZep(*rs, env, 0, nullptr), kExitOk) << env.console;
-    ASSERT_EQ(env.console.find("ZEP.HIS"), std::string::npos) << env.console;
+    const std::size_t said = env.console.find("ZEP.HIS");
+    if (ahead) {
+      ASSERT_EQ(said, env.console.find("ZEP.HIS is a run ahead of the table")) << env.console;
+      ASSERT_EQ(env.console.find("ZEP.HIS", said + 1), std::string::npos) << env.console;
+    } else {
+      ASSERT_EQ(said, std::string::npos) << env.console;
+    }
+  }
+
+  // A run killed after it saved its calendar, before its table took the
+  // name ZEP.DAT: the table of the run before stays. The next run (the
+  // same night, the same mail files) takes it from there.
+  void KilledAndRunAgain(const chr::year_month_day& newest) {
+    const std::filesystem::path table = drive_ / "GT/ZEP.DAT";
+    const std::string before = testing::ReadFile(table.string());
+    Run(newest);
+    const std::string after = testing::ReadFile(table.string());
+    WriteFile(table.string(), before);
+    ++interrupted;
+    // A run that moved the stamp leaves a calendar a run ahead.
+    Run(newest, after.compare(0, kRecordSize, before, 0, kRecordSize) != 0);
   }
 
   // Compares ZEP.HIS with the oracle.
@@ -228,6 +250,7 @@ class History {
   }
 
   const std::vector<LogDay>& log() const { return log_; }
+  int interrupted = 0;  // runs killed between their two saves
   Oracle& history() { return history_; }
   std::set<int> last_carried;
 
@@ -273,10 +296,18 @@ class History {
         it->second.mail.insert(history_.Open());
       }
     }
-    Run(log_[n].date);
+    // Now and then the run is killed between its two saves; never the
+    // first, which had no table to keep.
+    if (!first_ && Roll(6) == 0) {
+      KilledAndRunAgain(log_[n].date);
+    } else {
+      Run(log_[n].date);
+    }
+    first_ = false;
   }
 
   TempDir drive_;
+  bool first_ = true;
   std::mt19937 rng_;
   std::vector<LogDay> log_;
   std::string text_;
@@ -293,7 +324,8 @@ TEST(CalendarHistory, NightlyRunsAndOneFirstRunGiveWhatTheLogGives) {
     History h(seed);
     h.MakeLog(400);
     h.RunNights();
-    h.Expect(h.history(), "nightly runs");
+    ASSERT_GT(h.interrupted, 10);
+    h.Expect(h.history(), "nightly runs, some killed between their two saves");
 
     // One first run over the same log, on a host without the table.
     History first(seed);

@@ -186,6 +186,8 @@ TEST_F(ReadFaults, AZepDatWithoutAWholeRecordIsDamagedAndZepBakStays) {
                              " bytes): it is damaged. A new table is begun; C:\\GT\\ZEP.BAK is "
                              "left as it is.";
     EXPECT_NE(console.find("\r\n" + said), std::string::npos) << console;
+    // The file was there: no line says it was not found.
+    EXPECT_EQ(console.find("not found"), std::string::npos) << console;
     EXPECT_NE(ReadFile(host.root() + "/BULL/ZEPERR.LOG").find("Host File Errors:\r\n\t" + said),
               std::string::npos);
     // The last whole table is still there to go back to, and the new one is
@@ -202,9 +204,13 @@ testing::ProgramResult RunWithEioOn(const TestHost& host, const std::string& pat
   std::map<std::string, std::string> vars = host.Vars();
   // The leak checker of a sanitizer build cannot work under ptrace.
   vars["ASAN_OPTIONS"] = "detect_leaks=0";
-  return testing::RunBinary(testing::FindProgram("strace"), host.Gt(""), vars,
-                            {"-f", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=" + calls,
-                             "-e", "inject=" + calls + ":error=EIO", ZEP_BINARY});
+  std::vector<std::string> args = {"-f", "-qq",
+                                   "-o", "/dev/null",
+                                   "-P", path,
+                                   "-e", "trace=" + calls,
+                                   "-e", "inject=" + calls + ":error=EIO"};
+  for (const std::string& word : testing::CommandFor(ZEP_BINARY)) args.push_back(word);
+  return testing::RunBinary(testing::FindProgram("strace"), host.Gt(""), vars, args);
 }
 
 TEST_F(ReadFaults, ARealRunWhoseDiskFailsOnOneFile) {

@@ -137,7 +137,8 @@ TEST(Program, HelpThatCannotBeWrittenIsAFault) {
   ZEP_POSIX_ONLY("a shell and /dev/full");
   if (!testing::PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
   testing::TempDir dir;
-  const std::string cmd = "cd '" + dir.path() + "' && '" ZEP_BINARY "' --help >/dev/full 2>err.txt";
+  const std::string cmd = "cd '" + dir.path() + "' && " + testing::ShellCommandFor(ZEP_BINARY) +
+                          " --help >/dev/full 2>err.txt";
   EXPECT_EQ(testing::ExitStatusOf(std::system(cmd.c_str())), kExitWriteFault);
   EXPECT_EQ(ReadFile(dir / "err.txt"), "zep: write error: No space left on device\n");
 }

@@ -172,36 +172,61 @@ TEST(WriteFaults, FullDiskWhileWritingKeepsTheOldTableWhole) {
       << console;
 }
 
-// The renames of a save failing one at a time (strace injects EIO into the
-// third and the fourth renameat of a run: ZEP.BBS and ZEPERR.LOG come first,
-// then the new table over ZEP.DAT, then the old one over ZEP.BAK). ZEP.BAK
-// changes only once the new ZEP.DAT is in place.
-TEST(WriteFaults, ZepBakChangesOnlyOnceTheNewTableIsInPlace) {
+// Runs zep under strace with the `when`th renameat of the run failing with
+// EIO. The renames of a run: ZEP.BBS and ZEPERR.LOG first, then the new
+// calendar over ZEP.HIS, the new table over ZEP.DAT, and the old one over
+// ZEP.BAK. Skips (false) where strace is missing or cannot trace.
+bool RunWithRenameFailing(const TestHost& host, int when, int status, ProgramResult* r) {
   const std::string strace = testing::FindProgram("strace");
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  if (strace.empty()) return false;
+  std::vector<std::string> args = {"-f",
+                                   "-o",
+                                   "/dev/null",
+                                   "-e",
+                                   "trace=renameat",
+                                   "-e",
+                                   "inject=renameat:error=EIO:when=" + std::to_string(when)};
+  for (const std::string& word : testing::CommandFor(ZEP_BINARY)) args.push_back(word);
+  *r = testing::RunBinary(strace, host.Gt(""), host.Vars(), args);
+  return !(r->status != status && r->err.find("ptrace") != std::string::npos);
+}
+
+// The renames of a save failing one at a time. ZEP.BAK changes only once
+// the new ZEP.DAT is in place, and the calendar is in place before the
+// table.
+TEST(WriteFaults, ZepBakChangesOnlyOnceTheNewTableIsInPlace) {
+  if (testing::FindProgram("strace").empty()) GTEST_SKIP() << "strace is not installed";
   struct Case {
     int when;  // which renameat fails
     int status;
-    bool new_table;  // ZEP.DAT is the new table after the run
+    bool new_table;     // ZEP.DAT is the new table after the run
+    bool new_calendar;  // ZEP.HIS is the new calendar
+    bool backup;        // ZEP.BAK is the old table (else the older one stays)
     const char* said;
   };
   const Case cases[] = {
-      {3, kExitWriteFault, false,
+      {3, kExitWriteFault, true, false, true,
+       "ERROR! Cannot write C:\\GT\\ZEP.HIS (cannot rename: Input/output error); the previous "
+       "receipt calendar is kept."},
+      {4, kExitWriteFault, false, true, false,
        "ERROR! Cannot write C:\\GT\\ZEP.DAT (cannot rename: Input/output error); the "
        "previous ZEP.DAT is kept."},
-      {4, kExitOk, true,
+      {5, kExitOk, true, true, false,
        "WARNING! Cannot keep the previous ZEP.DAT as C:\\GT\\ZEP.BAK (cannot rename: "
        "Input/output error)."},
   };
+  // The calendar of the run without a fault.
+  HostWithTable whole(HostShape{});
+  ASSERT_EQ(RunOn(whole.host, whole.out.path()).status, kExitOk);
+  const std::string new_calendar = ReadFile(whole.host.Gt("ZEP.HIS"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
     HostWithTable h(HostShape{});
+    const std::string old_calendar = ReadFile(h.host.Gt("ZEP.HIS"));
+    ASSERT_NE(old_calendar, new_calendar);
     WriteFile(h.host.Gt("ZEP.BAK"), "an older table");
-    const ProgramResult r = testing::RunBinary(
-        strace, h.host.Gt(""), h.host.Vars(),
-        {"-f", "-o", "/dev/null", "-e", "trace=renameat", "-e",
-         "inject=renameat:error=EIO:when=" + std::to_string(c.when), ZEP_BINARY});
-    if (r.status != c.status && r.err.find("ptrace") != std::string::npos) {
+    ProgramResult r;
+    if (!RunWithRenameFailing(h.host, c.when, c.status, &r)) {
       GTEST_SKIP() << "strace cannot trace here: " << r.err;
     }
     EXPECT_EQ(r.status, c.status) << r.err;
@@ -209,9 +234,51 @@ TEST(WriteFaults, ZepBakChangesOnlyOnceTheNewTableIsInPlace) {
     const std::string table = ReadFile(h.host.Gt("ZEP.DAT"));
     EXPECT_EQ(table == h.old_table, !c.new_table);
     EXPECT_EQ(LoadedRecords(table), 51);
-    EXPECT_EQ(ReadFile(h.host.Gt("ZEP.BAK")), "an older table");
+    EXPECT_EQ(ReadFile(h.host.Gt("ZEP.HIS")) == new_calendar, c.new_calendar);
+    EXPECT_EQ(ReadFile(h.host.Gt("ZEP.HIS")) == old_calendar, !c.new_calendar);
+    EXPECT_EQ(ReadFile(h.host.Gt("ZEP.BAK")), c.backup ? h.old_table : "an older table");
     EXPECT_TRUE(h.host.Leftovers().empty());
   }
+}
+
+// A run whose table could not be put in place after its calendar: the next
+// run rolls the calendar back to the table and reads the days again, and
+// ends with the table, the calendar and the figures of the run that had no
+// fault.
+TEST(WriteFaults, ATableNotSavedAfterItsCalendarCostsNoReceiptDay) {
+  if (testing::FindProgram("strace").empty()) GTEST_SKIP() << "strace is not installed";
+  HostShape shape;
+  shape.log_days = 5;
+  const auto rhythm = [](const TestHost& host) {
+    const ProgramResult r =
+        testing::RunBinary(ZEPDUMP_BINARY, host.root(), host.Vars(), {"--rhythm", "--csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out + r.err;
+  };
+  HostWithTable whole(shape);
+  ASSERT_EQ(RunOn(whole.host, whole.out.path()).status, kExitOk);
+  const std::string figures = rhythm(whole.host);
+
+  HostWithTable h(shape);
+  ProgramResult r;
+  if (!RunWithRenameFailing(h.host, 4, kExitWriteFault, &r)) {
+    GTEST_SKIP() << "strace cannot trace here: " << r.err;
+  }
+  ASSERT_EQ(r.status, kExitWriteFault) << r.err;
+  ASSERT_TRUE(ReadFile(h.host.Gt("ZEP.DAT")) == h.old_table);
+  r = RunOn(h.host, h.out.path());
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(r.err.find("\nWARNING! C:\\GT\\ZEP.HIS is a run ahead of the table (stamp 03-05 01:00, "
+                       "year "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("); its days after 03-04 are dropped and read again from the log.\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(rhythm(h.host), figures);
+  EXPECT_TRUE(ReadFile(h.host.Gt("ZEP.HIS")) == ReadFile(whole.host.Gt("ZEP.HIS")));
+  EXPECT_TRUE(ReadFile(h.host.Gt("ZEP.DAT")) == ReadFile(whole.host.Gt("ZEP.DAT")));
+  EXPECT_TRUE(ReadFile(h.host.Gt("ZEP.BAK")) == ReadFile(whole.host.Gt("ZEP.BAK")));
 }
 
 // zep killed at random moments of runs over a large host: every ZEP.DAT left
@@ -219,7 +286,9 @@ TEST(WriteFaults, ZepBakChangesOnlyOnceTheNewTableIsInPlace) {
 // was before the run (absent or an older table) or the old table. Whenever
 // ZEP.DAT is the new table, the old one is ZEP.BAK or, for a kill between
 // the two renames, waits whole under a new name; ZEP.HIS is the old calendar
-// or the new one.
+// or the new one, and the new one whenever ZEP.DAT is the new table. A kill
+// that left the new calendar beside the old table costs nothing: the next
+// run ends with the new table and the new calendar.
 TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   HostShape shape;
   shape.echos = 299;
@@ -268,7 +337,8 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
   constexpr int kKills = 200;
   std::mt19937 random(20240607);
   std::uniform_real_distribution<double> moment(0.0, run_time);
-  int killed = 0, left_old = 0, left_new = 0, leftovers = 0, backups = 0, between_renames = 0;
+  int killed = 0, left_old = 0, left_new = 0, leftovers = 0, backups = 0, between_renames = 0,
+      calendar_ahead = 0;
   for (int i = 0; i < kKills; ++i) {
     WriteFile(h.host.Gt("ZEP.DAT"), h.old_table);
     WriteFile(h.host.Gt("ZEP.HIS"), old_calendar);
@@ -314,13 +384,25 @@ TEST(Kills, EveryKillLeavesTheOldTableOrTheNewOne) {
       ASSERT_TRUE(backup == h.old_table || old_waiting)
           << "kill " << i << ": the new table without the old one";
       if (backup != h.old_table) ++between_renames;
+      // The calendar is in place before the table.
+      ASSERT_TRUE(calendar == new_calendar) << "kill " << i << ": the new table, the old calendar";
+    } else if (calendar == new_calendar && ++calendar_ahead <= 3) {
+      // Killed between the calendar's rename and the table's: the next run
+      // ends where the whole run ended.
+      ProgramResult next = RunOn(h.host, h.out.path());
+      ASSERT_EQ(next.status, kExitOk) << next.err;
+      ASSERT_NE(next.err.find("is a run ahead of the table"), std::string::npos) << next.err;
+      ASSERT_TRUE(ReadFile(h.host.Gt("ZEP.DAT")) == new_table) << "kill " << i;
+      ASSERT_TRUE(ReadFile(h.host.Gt("ZEP.HIS")) == new_calendar) << "kill " << i;
     }
   }
   std::printf(
       "[ figures  ] %d runs, %d killed (run time %.0f ms): %d left the old table, %d the "
       "new one, %d kept the old one as ZEP.BAK (%d killed between the new table's rename and "
-      "the backup's), %d unfinished new files left beside them, 0 tables lost\n",
-      kKills, killed, run_time * 1000, left_old, left_new, backups, between_renames, leftovers);
+      "the backup's), %d the new calendar beside the old table, %d unfinished new files left "
+      "beside them, 0 tables lost\n",
+      kKills, killed, run_time * 1000, left_old, left_new, backups, between_renames, calendar_ahead,
+      leftovers);
   // Most kills land inside a run; how many depends on the machine's load.
   EXPECT_GT(killed, kKills / 10);
 }

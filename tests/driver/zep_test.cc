@@ -192,7 +192,8 @@ namespace {
 TEST(Program, BannerComesFirstInALogThatHoldsBothStreams) {
   ZEP_POSIX_ONLY("a shell puts both streams in one file");
   testing::TempDir dir;
-  std::string cmd = "cd '" + dir.path() + "' && env -i '" ZEP_BINARY "' > log.txt 2>&1";
+  std::string cmd = "cd '" + dir.path() + "' && env -i " + testing::ShellCommandFor(ZEP_BINARY) +
+                    " > log.txt 2>&1";
   ASSERT_EQ(testing::ExitStatusOf(std::system(cmd.c_str())), kExitStopped);
   EXPECT_EQ(testing::ReadFile(dir / "log.txt").rfind("Zeprolinewatcher - Version 1.10\n", 0), 0u);
 }

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -199,9 +201,89 @@ TEST(Calendar, AlignKeepsRowsByEchoIdAndStartsNewEchosOnTheOpenDay) {
   EXPECT_FALSE(FindRow(cal, "E12/001")->Mail(1));
 }
 
+// Dropping the newest days leaves the calendar of the days before them, as
+// the day closes made it, across the words of the marks too.
+TEST(Calendar, DroppingTheNewestDaysLeavesTheCalendarOfTheDaysBefore) {
+  std::string marks;
+  for (int k = 0; k < 330; ++k) marks += (k * 7 + k / 5) % 3 == 0 ? '#' : '.';
+  for (int drop : {1, 2, 63, 64, 65, 127, 128, 200, 329}) {
+    SCOPED_TRACE(drop);
+    auto cal = Build(marks, kMarch);
+    // A second echo that joined two days before the open day.
+    cal->rows = 3;
+    std::snprintf(cal->row[2].EchoID, sizeof cal->row[2].EchoID, "E12/400");
+    cal->row[2].known = 3;
+    cal->row[2].mail[0] = 0b101;
+    cal->DropNewest(drop);
+    auto before = Build(marks.substr(0, marks.size() - static_cast<std::size_t>(drop)), kMarch);
+    if (drop < 3) {
+      ASSERT_EQ(cal->rows, 3);
+      EXPECT_EQ(cal->row[2].known, 3 - drop);
+      EXPECT_EQ(cal->row[2].mail[0], drop == 1 ? 0b10U : 0b1U);
+      cal->rows = 2;  // compared below without it
+    } else {
+      // It had joined after the day now open: it goes.
+      EXPECT_EQ(cal->rows, 2);
+    }
+    EXPECT_EQ(EncodeCalendar(*cal), EncodeCalendar(*before));
+  }
+}
+
+// A calendar saved by a run that began from the table (its prior stamp) is a
+// run ahead of it: rolled back to the table's stamp day. Every other one
+// with another stamp is another table's.
+TEST(Calendar, OnlyACalendarOfTheNightFromTheTableIsRolledBackToIt) {
+  struct Case {
+    const char* name;
+    const char* date;  // the table's stamp
+    const char* time;
+    const char* prior_time;
+    CalendarFit fit;
+    int days;  // held after
+  };
+  // Log days 03-01 to 03-10; saved with the stamp of 03-10 by the run that
+  // began from the table of 03-08 01:00.
+  const Case cases[] = {
+      {"the table it began from", "03-08", "01:00", "01:00", CalendarFit::kRunAhead, 8},
+      {"the table it began from, no day closed since", "03-10", "01:00", "01:00",
+       CalendarFit::kSame, 10},
+      {"another time of that day", "03-08", "01:05", "01:00", CalendarFit::kOther, 0},
+      {"another prior", "03-08", "01:00", "02:00", CalendarFit::kOther, 0},
+      {"a day it does not hold", "02-20", "01:00", "01:00", CalendarFit::kOther, 0},
+      {"a new table", "", "", "", CalendarFit::kOther, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto cal = Build("#.#..##..#", kMarch);
+    SetText(cal->stamp_date, "03-10");
+    SetText(cal->stamp_time, "01:00");
+    SetText(cal->stamp_year, "1994");
+    auto table = NewTable();
+    SetStamp(*table, c.date, c.prior_time, c.date[0] != '\0' ? "1994" : "");
+    SetPriorStamp(*cal, table->EchoData[0]);
+    SetStamp(*table, c.date, c.time, c.date[0] != '\0' ? "1994" : "");
+    const std::vector<unsigned char> saved = EncodeCalendar(*cal);
+    ASSERT_EQ(FitCalendar(*cal, table->EchoData[0]), c.fit);
+    if (c.fit == CalendarFit::kOther) {
+      EXPECT_EQ(EncodeCalendar(*cal), saved);
+      continue;
+    }
+    EXPECT_EQ(cal->days, c.days);
+    EXPECT_TRUE(SameStamp(*cal, table->EchoData[0]));
+    if (c.fit == CalendarFit::kSame) continue;
+    EXPECT_EQ(cal->date[0], (LogDate{1994, 3, 8}));
+    EXPECT_EQ(cal->row[1].known, 8);
+    // #.#..##. newest last: the open day 03-08 without mail, 03-07 with.
+    EXPECT_FALSE(cal->row[1].Mail(0));
+    EXPECT_TRUE(cal->row[1].Mail(1));
+    EXPECT_STREQ(cal->prior_date, "");
+  }
+}
+
 TEST(CalendarFile, WhatIsEncodedDecodesAsItWas) {
   auto cal = Build(Repeat("#..", 130), kMarch);
   SetText(cal->stamp_date, "07-05");
+  SetText(cal->prior_time, "01:00");
   const std::vector<unsigned char> bytes = EncodeCalendar(*cal);
   EXPECT_EQ(bytes.size(), kCalendarHeadSize + kCalendarDaySize * kCalendarDays + kCalendarRowSize);
   auto back = std::make_unique<Calendar>();
@@ -210,8 +292,18 @@ TEST(CalendarFile, WhatIsEncodedDecodesAsItWas) {
   ASSERT_TRUE(DecodeCalendar(bytes.data(), bytes.size(), back.get(), &reason, &version)) << reason;
   EXPECT_EQ(EncodeCalendar(*back), bytes);
   EXPECT_STREQ(back->stamp_date, "07-05");
+  EXPECT_STREQ(back->prior_time, "01:00");
   EXPECT_EQ(back->row[1].known, kCalendarDays);
   for (int k = 0; k < kCalendarDays; ++k) EXPECT_EQ(back->row[1].Mail(k), cal->row[1].Mail(k));
+  // A calendar of version 1: the same without a prior stamp.
+  std::vector<unsigned char> v1(bytes.begin(), bytes.begin() + 36);
+  v1.insert(v1.end(), bytes.begin() + kCalendarHeadSize, bytes.end());
+  v1[6] = 1;
+  auto old = std::make_unique<Calendar>();
+  ASSERT_TRUE(DecodeCalendar(v1.data(), v1.size(), old.get(), &reason, &version)) << reason;
+  EXPECT_EQ(version, 1);
+  std::memset(back->prior_time, 0, sizeof back->prior_time);
+  EXPECT_EQ(EncodeCalendar(*old), EncodeCalendar(*back));
 }
 
 TEST(CalendarFile, DamagedForeignAndOtherVersionsAreRefused) {
@@ -225,7 +317,8 @@ TEST(CalendarFile, DamagedForeignAndOtherVersionsAreRefused) {
   const Case cases[] = {
       {"foreign", [](auto& b) { b[0] = 'X'; }, "it is no receipt calendar"},
       {"too short", [](auto& b) { b.resize(10); }, "it is no receipt calendar"},
-      {"version 2", [](auto& b) { b[6] = 2; }, "it is of calendar version 2, not 1"},
+      {"version 3", [](auto& b) { b[6] = 3; }, "it is of calendar version 3, not 2"},
+      {"version 1 of this size", [](auto& b) { b[6] = 1; }, "its size does not match its counts"},
       {"cut", [](auto& b) { b.pop_back(); }, "its size does not match its counts"},
       {"days out of range", [](auto& b) { b[31] = 9; },
        "its counts of days and echos are out of range"},
@@ -235,6 +328,11 @@ TEST(CalendarFile, DamagedForeignAndOtherVersionsAreRefused) {
       {"stamp without end",
        [](auto& b) {
          for (int k = 8; k < 16; ++k) b[k] = 'x';
+       },
+       "its stamp has a text without its end"},
+      {"prior stamp without end",
+       [](auto& b) {
+         for (int k = 44; k < 52; ++k) b[k] = 'x';
        },
        "its stamp has a text without its end"},
   };
@@ -248,6 +346,70 @@ TEST(CalendarFile, DamagedForeignAndOtherVersionsAreRefused) {
     EXPECT_FALSE(DecodeCalendar(bytes.data(), bytes.size(), back.get(), &reason, &version));
     EXPECT_EQ(reason, c.reason);
   }
+}
+
+// A link at the calendar's name is never read through: the calendar cannot
+// be read, and the run leaves the name as it is.
+TEST(CalendarFile, ALinkAtTheNameIsNotReadThroughAndIsLeftAlone) {
+  ZEP_POSIX_ONLY("symbolic links at the names");
+  TempDir dir;
+  TestEnv env{dir.path()};
+  auto table = NewTable();
+  SetStamp(*table, "03-08", "01:00", "1994");
+  auto cal = Build("#.#", kMarch);
+  ASSERT_TRUE(SaveCalendar(*cal, env, "", *table));
+  std::filesystem::rename(dir / "ZEP.HIS", dir / "kept.HIS");
+  const std::string bytes = testing::ReadFile(dir / "kept.HIS");
+  std::filesystem::create_symlink("kept.HIS", dir / "ZEP.HIS");
+  auto read = std::make_unique<Calendar>();
+  bool keep = true;
+  GetCalendar(*read, env, "", *table, &keep);
+  EXPECT_FALSE(keep);
+  EXPECT_EQ(read->rows, Calendar{}.rows);
+  EXPECT_EQ(env.console,
+            "\r\nWARNING! Cannot read ZEP.HIS (a symbolic link, which is not followed here); it "
+            "is left as it is, and no receipt calendar is kept in this run.");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "ZEP.HIS"));
+  EXPECT_EQ(testing::ReadFile(dir / "kept.HIS"), bytes);
+  // The same calendar under its own name is the run's.
+  std::filesystem::remove(dir / "ZEP.HIS");
+  std::filesystem::rename(dir / "kept.HIS", dir / "ZEP.HIS");
+  env.console.clear();
+  GetCalendar(*read, env, "", *table, &keep);
+  EXPECT_TRUE(keep);
+  EXPECT_EQ(env.console, "");
+  EXPECT_EQ(EncodeCalendar(*read), EncodeCalendar(*cal));
+}
+
+// A run's calendar a run ahead of its table: rolled back and said; one of
+// another table is dropped and said, as before.
+TEST(CalendarFile, ARunAheadIsRolledBackAndAnotherTablesIsDropped) {
+  TempDir dir;
+  TestEnv env{dir.path()};
+  auto table = NewTable();
+  SetStamp(*table, "03-08", "01:00", "1994");
+  auto cal = Build("#.#..##..#", kMarch);
+  SetPriorStamp(*cal, table->EchoData[0]);
+  auto ahead = NewTable();
+  SetStamp(*ahead, "03-10", "01:02", "1994");
+  ASSERT_TRUE(SaveCalendar(*cal, env, "", *ahead));
+  auto read = std::make_unique<Calendar>();
+  bool keep = false;
+  GetCalendar(*read, env, "", *table, &keep);
+  EXPECT_TRUE(keep);
+  EXPECT_EQ(env.console,
+            "\r\nWARNING! ZEP.HIS is a run ahead of the table (stamp 03-10 01:02, year 1994); its "
+            "days after 03-08 are dropped and read again from the log.");
+  EXPECT_EQ(read->days, 8);
+  EXPECT_TRUE(SameStamp(*read, table->EchoData[0]));
+  // Beside a table of another night it is another table's.
+  env.console.clear();
+  SetStamp(*table, "03-09", "01:00", "1994");
+  GetCalendar(*read, env, "", *table, &keep);
+  EXPECT_EQ(env.console,
+            "\r\nWARNING! ZEP.HIS was saved with another table (stamp 03-10 01:02, year 1994); "
+            "its days are dropped.");
+  EXPECT_EQ(read->days, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // reads the new bulletin. Two nights, so the bulletin DOS reads is each
 // night's new one.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -74,7 +75,14 @@ TEST(NightlyRecipe, EventThenZepThenDosReadsTheNewBulletin) {
                         std::filesystem::copy_options::recursive);
   WriteFile(srv + "night.conf", Replaced(conf, "/srv/bbs/", srv));
   MakeDirs(root / "bin");
-  ASSERT_EQ(symlink(ZEP_BINARY, (root / "bin/zep").c_str()), 0);
+  if (testing::UnderEmulator()) {
+    // The shell starts zep through the target's emulator.
+    WriteFile(root / "bin/zep",
+              "#!/bin/sh\nexec " + testing::ShellCommandFor(ZEP_BINARY) + " \"$@\"\n");
+    ASSERT_EQ(chmod((root / "bin/zep").c_str(), 0755), 0);
+  } else {
+    ASSERT_EQ(symlink(ZEP_BINARY, (root / "bin/zep").c_str()), 0);
+  }
   MakeDirs(root / "home");
   Dosbox dos;
   auto vars = dos.Vars();

@@ -105,7 +105,7 @@ void CheckState(const RunState& rs) {
   FUZZ_CHECK(rs.e5 >= 0 && rs.e5 <= kEchoErrSize);
   FUZZ_CHECK(rs.e6 >= 0 && rs.e6 <= kEchoErrSize);
   FUZZ_CHECK(rs.e7 >= 0 && rs.e7 <= kFfileSize);
-  FUZZ_CHECK(rs.e8 >= 0 && rs.e8 <= kHostFileErrSize + 1);
+  FUZZ_CHECK(rs.HostFileErrCount >= 0 && rs.HostFileErrCount <= kHostFileErrSize + 1);
   for (int i = 0; i < rs.table.s1; ++i) {
     const Data& d = rs.table.EchoData[i];
     FUZZ_CHECK(Ended(d.EchoID) && Ended(d.EchoDay) && Ended(d.EchoName));
@@ -121,7 +121,7 @@ void CheckState(const RunState& rs) {
   for (int i = 0; i < rs.e6; ++i)
     FUZZ_CHECK(Ended(rs.ChgEchoErrs1[i]) && Ended(rs.ChgEchoErrs2[i]));
   for (int i = 0; i < rs.e7; ++i) FUZZ_CHECK(Ended(rs.Ffileprob[i]));
-  for (int i = 0; i < rs.e8; ++i) {
+  for (int i = 0; i < rs.HostFileErrCount; ++i) {
     FUZZ_CHECK(Ended(rs.HostFileErrs[i]));
     FUZZ_CHECK(std::strpbrk(rs.HostFileErrs[i], "\r\n") == nullptr);  // one line each
   }

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "state/run_state.h"
 #include "support/test_env.h"
 
 namespace zep::fuzz {

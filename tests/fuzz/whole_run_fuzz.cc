@@ -113,14 +113,15 @@ void CheckHostFileErrors(const Ran& ran, const RunState& rs) {
   for (const char* text : kHostFileProblems) {
     if (ran.console.find(text) != std::string::npos) said = true;
   }
-  FUZZ_CHECK(said == (rs.e8 != 0));
+  FUZZ_CHECK(said == (rs.HostFileErrCount != 0));
   if (ran.status != kExitWriteFault) FUZZ_CHECK((ran.status == kExitHostFileFault) == said);
   // Each entry is a console text, its line ends blanked, perhaps cut.
   std::string blanked = ran.console;
   for (char& c : blanked) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  for (int i = 0; i < rs.e8; ++i) FUZZ_CHECK(blanked.find(rs.HostFileErrs[i]) != std::string::npos);
+  for (int i = 0; i < rs.HostFileErrCount; ++i)
+    FUZZ_CHECK(blanked.find(rs.HostFileErrs[i]) != std::string::npos);
   if (ran.report == "<missing>") {
     FUZZ_CHECK(ran.status == kExitWriteFault);
     return;
@@ -138,7 +139,7 @@ void CheckHostFileErrors(const Ran& ran, const RunState& rs) {
   if (!said) return;
   FUZZ_CHECK(ran.report.find("No Errors Found.") == std::string::npos);
   std::size_t at = heading + title.size();
-  for (int i = 0; i < rs.e8; ++i) {
+  for (int i = 0; i < rs.HostFileErrCount; ++i) {
     const std::string line = std::string("\t") + rs.HostFileErrs[i] + "\r\n";
     FUZZ_CHECK(ran.report.compare(at, line.size(), line) == 0);
     at += line.size();

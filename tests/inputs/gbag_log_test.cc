@@ -13,8 +13,8 @@
 #include "driver/zep.h"
 #include "echotable/echo_table.h"
 #include "platform/ascii_text.h"
-#include "platform/files.h"
 #include "platform/fixed_text.h"
+#include "platform/text_reader.h"
 #include "support/echo_tables.h"
 #include "support/phase_host.h"
 #include "support/random_text.h"
@@ -106,6 +106,14 @@ TEST(GetlineBreakdown, NormalisesDateAndTime) {
     EXPECT_STREQ(b, c.b) << c.line;
     EXPECT_STREQ(w, c.c) << c.line;
     EXPECT_EQ(word, std::strlen(c.c)) << c.line;
+    // The same of a piece of the line cutter, read past its end: slack that
+    // is no white space must not lengthen its last token.
+    const std::string piece = std::string(c.line) + std::string(8, 'S');
+    char pa[80], pb[80], pw[80];
+    EXPECT_EQ(GetlineBreakdown(piece.c_str(), std::strlen(c.line), pa, pb, pw), word) << c.line;
+    EXPECT_STREQ(pa, c.a) << c.line;
+    EXPECT_STREQ(pb, c.b) << c.line;
+    EXPECT_STREQ(pw, c.c) << c.line;
   }
   // A token longer than its buffer is cut at its width (and so is the
   // length of the word).
@@ -1058,7 +1066,7 @@ TEST(GetGbaginfoFutureStamp, OnlyAnEarlierVersionsStampIsTakenBackAYear) {
         << c.name << from.env.console;
     EXPECT_EQ(want.env.console.find("WARNING! The last-run stamp"), std::string::npos) << c.name;
     EXPECT_EQ(SaysLogIsLater(from), c.later) << c.name << from.env.console;
-    EXPECT_EQ(from.rs->e8, c.later ? 1 : 0) << c.name;
+    EXPECT_EQ(from.rs->HostFileErrCount, c.later ? 1 : 0) << c.name;
   }
   // A stamp of the year before taken back: the December days after it close.
   Host h;
@@ -1087,7 +1095,7 @@ TEST(GetGbaginfoFutureStamp, AStampAheadThatTheLogHoldsCountsTheDaysAfterIt) {
                                "(6-15-1995): is the clock right?"),
             std::string::npos)
       << h.env.console;
-  ASSERT_EQ(h.rs->e8, 1);
+  ASSERT_EQ(h.rs->HostFileErrCount, 1);
   EXPECT_STREQ(h.rs->HostFileErrs[0],
                "WARNING! GBAG.LOG holds days later than the date of this run (6-15-1995): is the "
                "clock right?");
@@ -1134,7 +1142,7 @@ TEST(GetGbaginfoClock, TheStampsYearCountsTheDaysWhateverTheClock) {
     Strings more = log;
     more.push_back(" 1-03 01:00 UNPACK:");
     h.Log(more);
-    h.rs->e8 = 0;
+    h.rs->HostFileErrCount = 0;
     h.Run(1995, 1, 3);
     EXPECT_EQ(h.Closes(), Strings{"01:00 01-02"}) << c.name;
     EXPECT_EQ(h.StampText(), "01-03 01:00 1995") << c.name;

@@ -3,7 +3,8 @@
 # was configured with, and checks that both programs, both man pages, the
 # copyright file, the systemd units and the examples are in place, that the
 # units start the zep of that prefix (DESTDIR no part of its name), and that
-# the programs run.
+# the programs run (in a cross build through EMULATOR, the command that runs
+# the target's programs here).
 if(NOT BUILD_DIR OR NOT WORK_DIR)
   message(FATAL_ERROR "BUILD_DIR and WORK_DIR must be given")
 endif()
@@ -30,13 +31,13 @@ function(check_tree root prefix)
       endif()
     endforeach()
   endforeach()
-  execute_process(COMMAND "${root}/bin/zepdump" --version
+  execute_process(COMMAND ${EMULATOR} "${root}/bin/zepdump" --version
     OUTPUT_VARIABLE out RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR NOT out MATCHES "^zepdump \\(ZEP\\) ")
     message(FATAL_ERROR "the installed zepdump does not run: ${status} ${out}")
   endif()
   # Without GTPATH zep stops at once, having written nothing.
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=GTPATH "${root}/bin/zep"
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=GTPATH ${EMULATOR} "${root}/bin/zep"
     WORKING_DIRECTORY "${WORK_DIR}"
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
   if(NOT status EQUAL 1 OR NOT out STREQUAL "Zeprolinewatcher - Version 1.10")

@@ -139,8 +139,14 @@ TEST_F(DebPackage, ControlFieldsNameThePackageAndTheVersionOfItsChangelog) {
   EXPECT_EQ(changelog.rfind("zep (", 0), 0u) << changelog;
   EXPECT_EQ(Field("Version"), version);
   EXPECT_EQ(version.rfind(std::string("1.10-"), 0), 0u) << "the project's version, then Debian's";
-  ProgramResult arch = RunBinary(FindProgram("dpkg"), dir.path(), {}, {"--print-architecture"});
-  EXPECT_EQ(Field("Architecture") + "\n", arch.out);
+  // The machine's architecture, or a cross build's (cmake/*.cmake).
+  std::string arch = ZEP_PACKAGE_ARCH;
+  if (arch.empty()) {
+    arch = RunBinary(FindProgram("dpkg"), dir.path(), {}, {"--print-architecture"}).out;
+    if (!arch.empty() && arch.back() == '\n') arch.pop_back();
+  }
+  EXPECT_EQ(Field("Architecture"), arch);
+  EXPECT_EQ(deb.substr(deb.rfind('/') + 1), "zep_" + version + "_" + arch + ".deb");
   EXPECT_NE(Field("Maintainer"), "");
   EXPECT_EQ(Field("Section"), "comm");
   EXPECT_EQ(Field("Priority"), "optional");

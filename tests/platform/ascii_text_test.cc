@@ -91,6 +91,51 @@ TEST(Tokens, RunsBetweenWhiteSpace) {
   }
 }
 
+// The tokens of a piece that may be read past its end, found a word at a
+// time, are those NextToken finds a byte at a time in the same text: at
+// every offset from an 8-byte boundary, with every kind of byte a token may
+// end at or hold, and with the bytes after `end` (the slack) no white space,
+// so that a scan that looked past `end` would lengthen the last token.
+TEST(NextToken, AWordAtATimeWithinAnEndGivesTheSameTokens) {
+  const std::string texts[] = {
+      "",
+      " ",
+      "a",
+      " 1-01  1:24 E0101001.A36  53726 bytes",
+      "12-01\t\t01:00\tPACK:\r\n",
+      "0123456789abcdefghij klmnopqrstuvwxyz0123456789",
+      "\t\v\f\r\n x",
+      "a\x01"
+      "b\x1f"
+      "c d\x7f\x80\xff e",
+      std::string("ab\0cd ef", 8),  // a zero byte ends the text
+      std::string("\0 x", 3),
+      "        12345678        ",  // white and token runs of exactly a word
+      "1234567 12345678 123456789 ",
+      std::string(70, 'W') + " " + std::string(9, 'V'),
+  };
+  for (const std::string& text : texts) {
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+      // The text, ending at `end` with no zero byte of its own, then slack.
+      std::string buf = std::string(shift, '-') + text + std::string(8, 'S');
+      const char* begin = buf.data() + shift;
+      const char* end = begin + text.size();
+      const std::string plain(text.c_str());  // as NextToken(&p) sees it: up to the first zero
+      SCOPED_TRACE(testing::Message() << "shift " << shift << ": " << testing::PrintToString(text));
+      std::vector<std::string> want, got;
+      const char* p = plain.c_str();
+      for (std::string_view t = NextToken(&p); !t.empty(); t = NextToken(&p)) want.emplace_back(t);
+      const char* q = begin;
+      for (std::string_view t = NextToken(&q, end); !t.empty(); t = NextToken(&q, end)) {
+        ASSERT_LE(t.data() + t.size(), end);
+        got.emplace_back(t);
+      }
+      EXPECT_EQ(got, want);
+      EXPECT_LE(q, end);
+    }
+  }
+}
+
 TEST(Strip, DropsTheFirstCharactersAndTurnsTheRestUpper) {
   struct Case {
     int num;

@@ -1,7 +1,6 @@
 #include "platform/file_writer.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -108,7 +107,7 @@ TEST(TextWriting, NewFilesOfRunsThatDidNotFinishAreRemovedAfterAnHour) {
   FileWriter out;
   ASSERT_TRUE(out.Create(env, "R.TXT", FileWriter::Mode::kText));
   ASSERT_TRUE(out.Commit());
-  std::vector<std::string> kept{".zep-new-abcde",      ".zep-new-dir123", ".zep-new-fresh1",
+  std::vector<std::string> kept{".zep-new-abcde",     ".zep-new-dir123", ".zep-new-fresh1",
                                 ".zep-new-notes.txt", "KEEP.TXT",        "R.TXT",
                                 "zep-new-abcdef"};
   if (linked) kept.insert(kept.begin() + 3, ".zep-new-link12");

@@ -1,13 +1,13 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "platform/text_reader.h"
 #include "support/test_env.h"
 
 namespace zep {

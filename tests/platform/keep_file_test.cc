@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/file_writer.h"
 #include "support/test_env.h"
 
 namespace zep {

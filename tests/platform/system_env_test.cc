@@ -24,17 +24,19 @@ std::string RunOnTerminal(int rows, std::vector<std::string> args = {}) {
   struct winsize ws = {};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = 80;
+  std::vector<std::string> command = testing::CommandFor(ZEP_BINARY);
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : command) argv.push_back(a.data());
+  argv.push_back(nullptr);
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid == 0) {
     if (chdir(dir.path().c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(ZEP_BINARY)};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     char term[] = "TERM=xterm";
     char path[] = "PATH=/usr/bin:/bin";
     char* envp[] = {term, path, nullptr};
-    execve(ZEP_BINARY, argv.data(), envp);
+    execve(argv[0], argv.data(), envp);
     _exit(127);
   }
   std::string out;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "driver/run_state.h"
 #include "platform/fixed_text.h"
+#include "state/run_state.h"
 #include "support/echo_tables.h"
 #include "support/phase_host.h"
 #include "support/test_env.h"

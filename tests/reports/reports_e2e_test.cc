@@ -65,8 +65,7 @@ std::vector<std::string> TwoRuns(SampleHost& host, const std::vector<std::string
   }
   std::map<std::string, std::string> files;
   for (const auto& e : std::filesystem::recursive_directory_iterator(host.dir.path())) {
-    const std::string name =
-        std::filesystem::relative(e.path(), host.dir.path()).generic_string();
+    const std::string name = std::filesystem::relative(e.path(), host.dir.path()).generic_string();
     if (!e.is_regular_file() || name.starts_with("MAILIN")) continue;
     if (std::find(inputs.begin(), inputs.end(), name) != inputs.end()) continue;
     files[name] = ReadFile(e.path().string());

@@ -83,7 +83,7 @@ TEST(ReportZepbbs, AllReceivedHasNoTotalsAndNoHintEvenWithErrors) {
 TEST(ReportZepbbs, AllReceivedHintsAtHostFileErrors) {
   Report r;
   AddEcho(*r.rs, "E12/001");
-  r.rs->e8 = 1;
+  r.rs->HostFileErrCount = 1;
   EXPECT_EQ(r.Run(), std::string(kHeading) +
                          "All Echos Received.\r\n\r\n\t\tCheck file ZEPERR.LOG for errors found!");
 }
@@ -172,10 +172,13 @@ TEST(ReportZepbbs, HintFollowsE1ToE6AndTheHostFileErrorsButNotE7) {
     int16_t RunState::*counter;
     bool hint;
   };
-  const Case cases[] = {{"e1", &RunState::e1, true}, {"e2", &RunState::e2, true},
-                        {"e3", &RunState::e3, true}, {"e5", &RunState::e5, true},
-                        {"e6", &RunState::e6, true}, {"e7", &RunState::e7, false},
-                        {"e8", &RunState::e8, true}};
+  const Case cases[] = {{"e1", &RunState::e1, true},
+                        {"e2", &RunState::e2, true},
+                        {"e3", &RunState::e3, true},
+                        {"e5", &RunState::e5, true},
+                        {"e6", &RunState::e6, true},
+                        {"e7", &RunState::e7, false},
+                        {"HostFileErrCount", &RunState::HostFileErrCount, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Report r;

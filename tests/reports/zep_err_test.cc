@@ -220,7 +220,7 @@ TEST(ReportZepErr, AFullListOfHostFileErrorsSaysSoOnce) {
   }
   const std::string full =
       "ERROR! More than 50 host file errors: the later ones are only on the console.";
-  EXPECT_EQ(r.rs->e8, kHostFileErrSize + 1);
+  EXPECT_EQ(r.rs->HostFileErrCount, kHostFileErrSize + 1);
   EXPECT_EQ(r.Said(full), 1);
   EXPECT_NE(r.env.console.find("\r\nERROR! Cannot read F54 (x)."), std::string::npos);
   EXPECT_EQ(r.Run(),

@@ -79,8 +79,8 @@ TEST(RoutingFileWalk, IncludeLines) {
     EXPECT_EQ(w.lines, c.want);
     EXPECT_EQ(h.env.console, c.said);
     // A problem said is a problem recorded for the error report.
-    ASSERT_EQ(h.rs->e8, c.said[0] == '\0' ? 0 : 1);
-    if (h.rs->e8 == 1) {
+    ASSERT_EQ(h.rs->HostFileErrCount, c.said[0] == '\0' ? 0 : 1);
+    if (h.rs->HostFileErrCount == 1) {
       EXPECT_STREQ(h.rs->HostFileErrs[0], c.said + 2);
     }
   }

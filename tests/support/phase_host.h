@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "driver/run_state.h"
 #include "platform/fixed_text.h"
+#include "state/run_state.h"
 #include "support/test_env.h"
 
 namespace zep::testing {

@@ -2,6 +2,7 @@
 // programs started with fork and execve. (windows_process.cc is the other;
 // CMake builds the system's own.)
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -41,6 +42,18 @@ bool SetAge(const std::string& path, int seconds) {
   return lutimes(path.c_str(), times) == 0;
 }
 
+bool WriteAfterHole(const std::string& path, std::uint64_t offset, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool wrote = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                     static_cast<ssize_t>(bytes.size());
+  return close(fd) == 0 && wrote;
+}
+
+bool ChangeOwner(const std::string& path, unsigned uid, unsigned gid) {
+  return lchown(path.c_str(), uid, gid) == 0;
+}
+
 bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
 
 bool MakeSymlink(const std::string& target, const std::string& link) {
@@ -77,7 +90,7 @@ std::string FindProgram(const std::string& name) {
 
 ProgramResult RunBinary(const std::string& binary, const std::string& dir,
                         const std::map<std::string, std::string>& env_vars,
-                        const std::vector<std::string>& args) {
+                        const std::vector<std::string>& args, std::optional<RunAs> as) {
   ProgramResult r;
   std::string out_path = dir + "/.zep-test-stdout";
   std::string err_path = dir + "/.zep-test-stderr";
@@ -90,18 +103,22 @@ ProgramResult RunBinary(const std::string& binary, const std::string& dir,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (as && (setgroups(0, nullptr) != 0 || setresgid(as->gid, as->gid, as->gid) != 0 ||
+               setresuid(as->uid, as->uid, as->uid) != 0)) {
+      _exit(126);
+    }
     std::vector<std::string> env_strings;
     env_strings.push_back(std::string("PATH=") + kProgramPath);
     for (const auto& [k, v] : env_vars) env_strings.push_back(k + "=" + v);
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argv_strings{binary};
+    std::vector<std::string> argv_strings = CommandFor(binary);
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argv_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
-    execve(binary.c_str(), argv.data(), envp.data());
+    execve(argv_strings[0].c_str(), argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;
@@ -125,7 +142,7 @@ StartedProgram::StartedProgram(const std::string& dir,
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argv_strings{ZEP_BINARY};
+  std::vector<std::string> argv_strings = CommandFor(ZEP_BINARY);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& s : argv_strings) argv.push_back(s.data());
@@ -147,7 +164,7 @@ StartedProgram::StartedProgram(const std::string& dir,
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
     }
     if (alarm_seconds > 0) alarm(alarm_seconds);  // kept across execve
-    execve(ZEP_BINARY, argv.data(), envp.data());
+    execve(argv_strings[0].c_str(), argv.data(), envp.data());
     _exit(127);
   }
 }

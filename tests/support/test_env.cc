@@ -64,9 +64,32 @@ const char* TestEnv::GetEnv(const char* name) {
   return it == vars_.end() ? nullptr : it->second.c_str();
 }
 
+std::vector<std::string> CommandFor(const std::string& binary) {
+  std::vector<std::string> command;
+  const std::string emulator = ZEP_TEST_EMULATOR;
+  const bool machine_program = binary.rfind("/usr/", 0) == 0 || binary.rfind("/bin/", 0) == 0;
+  if (!machine_program) {
+    std::istringstream words(emulator);
+    for (std::string word; words >> word;) command.push_back(word);
+  }
+  command.push_back(binary);
+  return command;
+}
+
+std::string ShellCommandFor(const std::string& binary) {
+  std::string command;
+  for (const std::string& word : CommandFor(binary)) {
+    if (!command.empty()) command += ' ';
+    command += '\'' + word + '\'';
+  }
+  return command;
+}
+
+bool UnderEmulator() { return !std::string_view(ZEP_TEST_EMULATOR).empty(); }
+
 ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
-                         const std::vector<std::string>& args) {
-  return RunBinary(ZEP_BINARY, dir, env_vars, args);
+                         const std::vector<std::string>& args, std::optional<RunAs> as) {
+  return RunBinary(ZEP_BINARY, dir, env_vars, args, as);
 }
 
 std::size_t CountOf(const std::string& text, const std::string& what) {

@@ -2,16 +2,20 @@
 // captured console and environment variables of the test's own.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "driver/run_state.h"
 #include "platform/env.h"
+#include "state/run_state.h"
 
 namespace zep {
 // How a test failure shows a record's integer.
@@ -115,6 +119,11 @@ bool SetAge(const std::string& path, int seconds);
 // Makes `link` a symbolic link to `target`: false where it cannot be made.
 bool MakeSymlink(const std::string& target, const std::string& link);
 
+// Makes `path` (emptied first) hold `bytes` at `offset`, with a hole of
+// nothing before them (a sparse file, where the file system keeps one).
+bool WriteAfterHole(const std::string& path, std::uint64_t offset, const std::string& bytes);
+// Gives `path` itself (a link not followed) that owner and group.
+bool ChangeOwner(const std::string& path, unsigned uid, unsigned gid);
 // Makes a FIFO at `path`: false where the system has none.
 bool MakeFifo(const std::string& path);
 
@@ -136,13 +145,33 @@ struct ProgramResult {
   std::string out;
   std::string err;
 };
+// With `as`, the program runs as that account (no supplementary groups),
+// as root alone may ask; a child that cannot drop to it ends with 126.
+struct RunAs {
+  unsigned uid;  // uid_t
+  unsigned gid;  // gid_t
+};
 ProgramResult RunBinary(const std::string& binary, const std::string& dir,
                         const std::map<std::string, std::string>& env_vars,
-                        const std::vector<std::string>& args = {});
+                        const std::vector<std::string>& args = {},
+                        std::optional<RunAs> as = std::nullopt);
+
+// The command line that starts `binary`, a program of this build: the
+// program itself, or in a cross build (ZEP_TEST_EMULATOR, set from CMake's
+// emulator) the target's emulator (qemu-user) with the program after it.
+// The machine's own programs (under /usr or /bin) are started as they are.
+std::vector<std::string> CommandFor(const std::string& binary);
+
+// Whether CommandFor puts an emulator before the programs of this build.
+bool UnderEmulator();
+
+// CommandFor(binary) as words for sh -c, each in single quotes.
+std::string ShellCommandFor(const std::string& binary);
 
 // RunBinary with the zep program.
 ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
-                         const std::vector<std::string>& args = {});
+                         const std::vector<std::string>& args = {},
+                         std::optional<RunAs> as = std::nullopt);
 
 // The full path of `name` in the PATH that RunBinary gives its programs, or
 // "" when it is not there.

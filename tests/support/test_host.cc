@@ -98,5 +98,4 @@ std::vector<std::string> TestHost::Leftovers() const {
   return names;
 }
 
-
 }  // namespace zep::testing

@@ -78,7 +78,7 @@ class StartedProgram {
   ProgramResult Wait();
 
  private:
-  long long pid_ = -1;      // the process id (POSIX)
+  long long pid_ = -1;       // the process id (POSIX)
   void* process_ = nullptr;  // the process handle (Windows)
   bool reaped_ = false;
   int status_ = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -113,10 +114,9 @@ std::string FileStamp(const std::string& path) {
 }
 
 bool SetAge(const std::string& path, int seconds) {
-  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                         nullptr);
+  HANDLE h = CreateFileA(
+      path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
@@ -128,6 +128,28 @@ bool SetAge(const std::string& path, int seconds) {
   const bool ok = SetFileTime(h, nullptr, &then, &then) != 0;
   CloseHandle(h);
   return ok;
+}
+
+bool WriteAfterHole(const std::string& path, std::uint64_t offset, const std::string& bytes) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD returned = 0;
+  DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD wrote = 0;
+  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, &at) != 0 &&
+                  wrote == bytes.size();
+  return CloseHandle(h) != 0 && ok;
+}
+
+bool ChangeOwner(const std::string& path, unsigned uid, unsigned gid) {
+  (void)path;
+  (void)uid;
+  (void)gid;
+  return false;
 }
 
 bool MakeFifo(const std::string& path) {
@@ -174,8 +196,12 @@ std::string FindProgram(const std::string& name) {
 
 ProgramResult RunBinary(const std::string& binary, const std::string& dir,
                         const std::map<std::string, std::string>& env_vars,
-                        const std::vector<std::string>& args) {
+                        const std::vector<std::string>& args, std::optional<RunAs> as) {
   ProgramResult r;
+  if (as) {
+    r.status = 126;  // no account to drop to here
+    return r;
+  }
   const std::string out_path = dir + "/.zep-test-stdout";
   const std::string err_path = dir + "/.zep-test-stderr";
   HANDLE process = Start(binary, dir, env_vars, args, out_path, err_path);

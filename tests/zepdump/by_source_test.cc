@@ -11,7 +11,7 @@ using testing::MakeTable;
 
 // One source of each kind, in echo ID order (so the sources interleave as
 // they do in a real table).
-DumpTable Sources() {
+TableImage Sources() {
   return MakeTable("12-20",
                    {
                        {"E10/001", 10, "1210", "100/100"},  // all silent since one day: down
@@ -40,7 +40,7 @@ DumpTable Sources() {
 }
 
 TEST(SummarizeSources, WhichLinksLookDownAndInWhatOrder) {
-  const DumpTable t = Sources();
+  const TableImage t = Sources();
   struct Row {
     const char* source;
     std::size_t echos, silent;
@@ -91,7 +91,7 @@ TEST(SummarizeSources, WhichLinksLookDownAndInWhatOrder) {
 }
 
 std::string Form(DumpForm form) {
-  const DumpTable t = Sources();
+  const TableImage t = Sources();
   return FormatBySource(SummarizeSources(t, 1), t, "/bbs/c/gt/ZEP.DAT", 1, form);
 }
 

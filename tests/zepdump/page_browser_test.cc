@@ -27,12 +27,12 @@ struct PageTest : ::testing::Test {
   std::string page = dir / "zep.html";
 
   PageTest() {
-    DumpTable t = MakeTable("12-20", {
-                                         {"E12/001", 0, "1220", "100/200", "GENERAL"},
-                                         {"E12/002", 9, "1211", "100/200", "J\x84GER <&> \"Q\""},
-                                         {"E12/003", 2, "1218", "100/300", "</td></table>"},
-                                         {"E12/004", 5, "1215", "100/300", "\xB0\xB1\xB2 & \x01"},
-                                     });
+    TableImage t = MakeTable("12-20", {
+                                          {"E12/001", 0, "1220", "100/200", "GENERAL"},
+                                          {"E12/002", 9, "1211", "100/200", "J\x84GER <&> \"Q\""},
+                                          {"E12/003", 2, "1218", "100/300", "</td></table>"},
+                                          {"E12/004", 5, "1215", "100/300", "\xB0\xB1\xB2 & \x01"},
+                                      });
     WriteFile(dir / "ZEP.DAT", testing::TableBytes(t));
     auto r = RunBinary(ZEPDUMP_BINARY, dir.path(), {}, {"--html", dir / "ZEP.DAT"});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -30,10 +30,10 @@ struct RhythmPage : ::testing::Test {
   std::string page = dir / "zep.html";
   std::string html;
   RhythmPage() {
-    DumpTable t = MakeTable("12-20", {
-                                         {"E12/001", 0, "1220", "100/200", "DAILY"},
-                                         {"E12/002", 10, "1210", "100/200", "WENT SILENT"},
-                                     });
+    TableImage t = MakeTable("12-20", {
+                                          {"E12/001", 0, "1220", "100/200", "DAILY"},
+                                          {"E12/002", 10, "1210", "100/200", "WENT SILENT"},
+                                      });
     WriteFile(dir / "ZEP.DAT", testing::TableBytes(t));
     auto cal = std::make_unique<Calendar>();
     cal->rows = 3;

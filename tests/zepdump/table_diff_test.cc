@@ -126,19 +126,19 @@ TEST(DiffTables, EachGroupAndWhatIsNoChange) {
        "quiet E12/001"},
   };
   for (const Case& c : cases) {
-    DumpTable before = MakeTable("12-19", {c.before});
-    DumpTable after = MakeTable("12-20", {c.after});
+    TableImage before = MakeTable("12-19", {c.before});
+    TableImage after = MakeTable("12-20", {c.after});
     EXPECT_EQ(Groups(DiffTables(before, after, c.days)), c.groups) << c.name;
   }
 }
 
 TEST(DiffTables, AddedAndDroppedByEchoIdWhateverTheOrderOfTheFile) {
-  DumpTable before = MakeTable("12-19", {{"E12/003", 2, "1217", "100/200"},
-                                         {"E12/001", 0, "1219", "100/200"},
-                                         {"E12/001", 0, "1219", "100/200"}});  // a fault: twice
-  DumpTable after = MakeTable("12-20", {{"E12/001", 0, "1220", "100/200"},
-                                        {"E12/002", 0, "None", "100/200"},
-                                        {"E12/004", 0, "None", "100/200"}});
+  TableImage before = MakeTable("12-19", {{"E12/003", 2, "1217", "100/200"},
+                                          {"E12/001", 0, "1219", "100/200"},
+                                          {"E12/001", 0, "1219", "100/200"}});  // a fault: twice
+  TableImage after = MakeTable("12-20", {{"E12/001", 0, "1220", "100/200"},
+                                         {"E12/002", 0, "None", "100/200"},
+                                         {"E12/004", 0, "None", "100/200"}});
   TableDiff diff = DiffTables(before, after, 1);
   EXPECT_EQ(Groups(diff), "added E12/002; added E12/004; dropped E12/001; dropped E12/003");
   EXPECT_EQ(diff.Count(), 4u);
@@ -147,29 +147,30 @@ TEST(DiffTables, AddedAndDroppedByEchoIdWhateverTheOrderOfTheFile) {
 
   // The same table twice, or with only its stamp moved on: no change.
   EXPECT_EQ(DiffTables(after, after, 1).Count(), 0u);
-  DumpTable later = after;
+  TableImage later = after;
   SetText(later.records[0].EchoID, "12-21");
   EXPECT_EQ(DiffTables(after, later, 1).Count(), 0u);
   // A file without a record is a table without echos.
-  EXPECT_EQ(Groups(DiffTables(DumpTable{}, MakeTable("12-20", {{"E12/001", 0, "None", "1/1"}}), 1)),
-            "added E12/001");
+  EXPECT_EQ(
+      Groups(DiffTables(TableImage{}, MakeTable("12-20", {{"E12/001", 0, "None", "1/1"}}), 1)),
+      "added E12/001");
 }
 
 // A night with one change of every kind, a description with a quote, a
 // comma, '<', '&' and a byte above 127.
 struct Night {
-  DumpTable before = MakeTable("12-19", {
-                                            {"E12/001", 0, "1219", "100/200", "GENERAL"},
-                                            {"E12/002", 4, "1215", "100/200", "OLD ECHO"},
-                                            {"E12/003", 3, "1216", "100/200", "J\x84GER, \"<&>\""},
-                                            {"E12/004", 0, "1219", "100/200", "GAMES"},
+  TableImage before = MakeTable("12-19", {
+                                             {"E12/001", 0, "1219", "100/200", "GENERAL"},
+                                             {"E12/002", 4, "1215", "100/200", "OLD ECHO"},
+                                             {"E12/003", 3, "1216", "100/200", "J\x84GER, \"<&>\""},
+                                             {"E12/004", 0, "1219", "100/200", "GAMES"},
+                                         });
+  TableImage after = MakeTable("12-20", {
+                                            {"E12/001", 1, "1219", "100/200", "GENERAL"},
+                                            {"E12/003", 0, "1220", "100/300", "J\x84GER, \"<&>\""},
+                                            {"E12/004", 0, "DOWN", "100/200", "GAMES"},
+                                            {"E12/005", 0, "None", "100/200", "NEW"},
                                         });
-  DumpTable after = MakeTable("12-20", {
-                                           {"E12/001", 1, "1219", "100/200", "GENERAL"},
-                                           {"E12/003", 0, "1220", "100/300", "J\x84GER, \"<&>\""},
-                                           {"E12/004", 0, "DOWN", "100/200", "GAMES"},
-                                           {"E12/005", 0, "None", "100/200", "NEW"},
-                                       });
   std::string before_name = "/bbs/c/gt/ZEP.BAK";
   std::string after_name = "/bbs/c/gt/ZEP.DAT";
   std::string Format(DumpForm form) {

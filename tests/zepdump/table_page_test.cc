@@ -26,13 +26,13 @@ TEST(TablePage, EveryByteBecomesAsciiPageText) {
 TEST(TablePage, PageOfATable) {
   // 100/300 looks down, 100/200 has one silent echo of two, and the
   // sponsored echo stands apart.
-  DumpTable t = MakeTable("12-20", {
-                                       {"E12/001", 0, "1220", "100/200", "GENERAL"},
-                                       {"E12/002", 9, "1211", "100/200", "J\x84GER <&>"},
-                                       {"E12/003", 2, "1218", "100/300", "GAMES"},
-                                       {"E12/004", 0, " NA ", "SPONSOR", "OWN", 1},
-                                       {"E12/005", 3, "1218", "100/300", "CHESS"},
-                                   });
+  TableImage t = MakeTable("12-20", {
+                                        {"E12/001", 0, "1220", "100/200", "GENERAL"},
+                                        {"E12/002", 9, "1211", "100/200", "J\x84GER <&>"},
+                                        {"E12/003", 2, "1218", "100/300", "GAMES"},
+                                        {"E12/004", 0, " NA ", "SPONSOR", "OWN", 1},
+                                        {"E12/005", 3, "1218", "100/300", "CHESS"},
+                                    });
   EXPECT_EQ(
       FormatPage(t, "/bbs/c/gt/ZEP.DAT", 2),
       "<!DOCTYPE html>\n"
@@ -133,7 +133,7 @@ TEST(TablePage, PageOfATable) {
       "</body>\n"
       "</html>\n");
   // A file without a record still makes a page.
-  std::string empty = FormatPage(DumpTable{}, "Z", 1);
+  std::string empty = FormatPage(TableImage{}, "Z", 1);
   EXPECT_NE(empty.find("stamp none (the file holds no whole record).</p>"), std::string::npos);
   EXPECT_NE(empty.find("<p>The table holds no echo.</p>"), std::string::npos);
 }
@@ -142,14 +142,14 @@ TEST(TablePage, PageOfATable) {
 // of their own: 100/300 looks down for its two silent echos, and its
 // retired one is neither in the box nor counted among its echos.
 TEST(TablePage, RetiredAndRenumberedEchosStandApartFromTheirLinks) {
-  DumpTable t = MakeTable("12-20", {
-                                       {"E12/001", 0, "1220", "100/200", "GENERAL"},
-                                       {"E12/002", 40, "RET ", "100/300", "OLD ONE"},
-                                       {"E12/003", 3, "1217", "100/300", "GAMES"},
-                                       {"E12/004", 12, "REN ", "100/200", "MOVED"},
-                                       {"E12/005", 3, "1217", "100/300", "CHESS"},
-                                       {"E12/006", 5, "DOWN", "100/200", "DOWN ONE"},
-                                   });
+  TableImage t = MakeTable("12-20", {
+                                        {"E12/001", 0, "1220", "100/200", "GENERAL"},
+                                        {"E12/002", 40, "RET ", "100/300", "OLD ONE"},
+                                        {"E12/003", 3, "1217", "100/300", "GAMES"},
+                                        {"E12/004", 12, "REN ", "100/200", "MOVED"},
+                                        {"E12/005", 3, "1217", "100/300", "CHESS"},
+                                        {"E12/006", 5, "DOWN", "100/200", "DOWN ONE"},
+                                    });
   const std::string page = FormatPage(t, "ZEP.DAT", 2);
   const std::size_t box = page.find("<div class=\"down\">");
   const std::size_t box_end = page.find("</div>", box);
@@ -199,7 +199,7 @@ TEST(TablePage, RetiredAndRenumberedEchosStandApartFromTheirLinks) {
 // The top line: the newest log day and the run that read it.
 TEST(TablePage, TheTopLineNamesTheNewestLogDayAndItsRun) {
   struct Case {
-    DumpTable table;
+    TableImage table;
     const char* line;
   } cases[] = {
       {MakeTable("12-20", {}),
@@ -208,7 +208,7 @@ TEST(TablePage, TheTopLineNamesTheNewestLogDayAndItsRun) {
       {MakeTable("00-00", {}),
        "<p class=\"stamp\">The table holds no log day yet (a new table, year 1994).</p>"},
       {MakeTable("<b>", {}), "Newest log day <strong>&lt;b&gt;</strong>"},
-      {DumpTable{}, "<p class=\"stamp\">The file holds no stamp.</p>"},
+      {TableImage{}, "<p class=\"stamp\">The file holds no stamp.</p>"},
   };
   for (const Case& c : cases) {
     const std::string page = FormatPage(c.table, "Z", 1);

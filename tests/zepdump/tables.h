@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "echotable/table_dump.h"
 #include "platform/fixed_text.h"
 #include "support/echo_tables.h"
+#include "zepdump/table_forms.h"
 
 namespace zep::testing {
 
@@ -34,8 +34,8 @@ inline Data EchoRecord(const TableEcho& e) {
 }
 
 // The stamp of `date` (MM-DD), time 01:00, year 1994, then the echos.
-inline DumpTable MakeTable(const char* date, std::initializer_list<TableEcho> echos) {
-  DumpTable t;
+inline TableImage MakeTable(const char* date, std::initializer_list<TableEcho> echos) {
+  TableImage t;
   Data stamp{};
   SetText(stamp.EchoID, date);
   SetText(stamp.Source, "01:00");
@@ -47,6 +47,6 @@ inline DumpTable MakeTable(const char* date, std::initializer_list<TableEcho> ec
 }
 
 // The file image of a table.
-inline std::string TableBytes(const DumpTable& t) { return DataFileBytes(t.records); }
+inline std::string TableBytes(const TableImage& t) { return DataFileBytes(t.records); }
 
 }  // namespace zep::testing

@@ -26,8 +26,8 @@ struct Result {
 struct ZepdumpDiffTest : ::testing::Test {
   TempDir dir;
   TestEnv env{dir.path()};
-  DumpTable night1 = MakeTable("12-19", {{"E12/001", 0, "1219", "100/200"}});
-  DumpTable night2 = MakeTable("12-20", {{"E12/001", 1, "1219", "100/200"}});
+  TableImage night1 = MakeTable("12-19", {{"E12/001", 0, "1219", "100/200"}});
+  TableImage night2 = MakeTable("12-20", {{"E12/001", 1, "1219", "100/200"}});
 
   ZepdumpDiffTest() {
     env.Set("ZEP_DRIVE_C", dir / "c");

@@ -13,6 +13,7 @@
 #include "echotable/calendar.h"
 #include "echotable/echo_table.h"
 #include "platform/files.h"
+#include "platform/text_reader.h"
 
 namespace zep {
 
@@ -54,17 +55,19 @@ struct ListOverflow {
 
 struct RunState {
   // Counters and flags.
-  int16_t e1 = 0;          // RoutDat entries
-  int16_t e2 = 0;          // MessDup entries
-  int16_t e3 = 0;          // MessProb entries
-  int16_t e4 = 0;          // echo records with ConMessDist 0 (counted by ZEP.BBS)
-  int16_t e5 = 0;          // RetEchoErrs entries
-  int16_t e6 = 0;          // ChgEchoErrs1/2 entries
-  int16_t e7 = 0;          // Ffileprob entries
-  int16_t e8 = 0;          // HostFileErrs entries
-  int16_t Days = 1;        // threshold of the not-received report
-  int16_t FileChecks = 0;  // 1: a required input file is missing
-  int16_t initfile = 0;    // 1: ZEP.DAT was missing, the table begun afresh
+  int16_t e1 = 0;                // RoutDat entries
+  int16_t e2 = 0;                // MessDup entries
+  int16_t e3 = 0;                // MessProb entries
+  int16_t e4 = 0;                // echo records with ConMessDist 0 (counted by ZEP.BBS)
+  int16_t e5 = 0;                // RetEchoErrs entries
+  int16_t e6 = 0;                // ChgEchoErrs1/2 entries
+  int16_t e7 = 0;                // Ffileprob entries
+  int16_t HostFileErrCount = 0;  // HostFileErrs entries
+  int16_t Days = 1;              // threshold of the not-received report
+  int16_t FileChecks = 0;        // 1: a required input file is missing
+  // 0: the table loaded from ZEP.DAT. Else the table is begun afresh:
+  // 1 ZEP.DAT was missing (a first run), 2 it held no whole record (damaged).
+  int16_t initfile = 0;
 
   // Set when a file that the run had to write could not be written: the
   // run goes on, and ends with exit status 2.
@@ -77,12 +80,12 @@ struct RunState {
   int16_t KeepCalendar = 1;
 
   // Paths and file names.
-  pathbuf gtpath = {};  // host directory, upper case, ending in a backslash
-  pathbuf RoutFile = {};
-  pathbuf RoutInstFile = {};
-  pathbuf MessDistFile = {};
-  pathbuf ZEPfile = {};
-  pathbuf ZEPErrFile = {};
+  PathText gtpath = {};  // host directory, upper case, ending in a backslash
+  PathText RoutFile = {};
+  PathText RoutInstFile = {};
+  PathText MessDistFile = {};
+  PathText ZEPfile = {};
+  PathText ZEPErrFile = {};
 
   // Date and time of the run.
   DosDate date = {};

@@ -1,4 +1,4 @@
-#include "driver/run_state.h"
+#include "state/run_state.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -33,13 +33,13 @@ bool FirstSaying(ListOverflow& out) {
 void RecordHostFileError(RunState& rs, Env& env, const std::string& text) {
   HostErrText entry;
   MakeEntry(text, entry);
-  const int held = rs.e8 < kHostFileErrSize ? rs.e8 : kHostFileErrSize;
+  const int held = rs.HostFileErrCount < kHostFileErrSize ? rs.HostFileErrCount : kHostFileErrSize;
   for (int i = 0; i < held; ++i) {
     if (std::strcmp(rs.HostFileErrs[i], entry) == 0) return;
   }
-  if (HasRoom(rs.e8, kHostFileErrSize, rs.HostFileErrsLeftOut, "")) {
-    CopyText(rs.HostFileErrs[rs.e8], entry);
-    ++rs.e8;
+  if (HasRoom(rs.HostFileErrCount, kHostFileErrSize, rs.HostFileErrsLeftOut, "")) {
+    CopyText(rs.HostFileErrs[rs.HostFileErrCount], entry);
+    ++rs.HostFileErrCount;
     return;
   }
   // This list's own message cannot go through SayHostFileError: it takes
@@ -49,8 +49,8 @@ void RecordHostFileError(RunState& rs, Env& env, const std::string& text) {
       Format("\r\nERROR! More than %d host file errors: the later ones are only on the console.",
              kHostFileErrSize);
   env.WriteConsole(full);
-  MakeEntry(full, rs.HostFileErrs[rs.e8]);
-  ++rs.e8;
+  MakeEntry(full, rs.HostFileErrs[rs.HostFileErrCount]);
+  ++rs.HostFileErrCount;
 }
 
 }  // namespace
