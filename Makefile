@@ -29,7 +29,6 @@ SOURCES = $(shell find src tests $(wildcard bench) \( -name '*.cc' -o -name '*.h
 # The Windows (x86-64) build, cross-built with MinGW-w64 and tested under
 # wine: `make win64`, `make test-win64`, and `make zip` for the package.
 WIN_BUILD ?= build-win64
-WIN_GTEST = $(WIN_BUILD)/googletest
 WIN_TOOLCHAIN = $(CURDIR)/cmake/x86_64-w64-mingw32.cmake
 export WINEDEBUG ?= -all
 
@@ -61,17 +60,9 @@ install: build
 package: build
 	@cd $(BUILD) && cpack
 
-# GoogleTest for MinGW, built once from Debian's sources (googletest).
-$(WIN_GTEST)/lib/libgtest.a:
-	@cmake -S /usr/src/googletest -B $(WIN_BUILD)/googletest-build -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(WIN_TOOLCHAIN) -DCMAKE_INSTALL_PREFIX=$(CURDIR)/$(WIN_GTEST) \
-	  -DBUILD_GMOCK=OFF >/dev/null
-	@cmake --build $(WIN_BUILD)/googletest-build -j $(JOBS) >/dev/null
-	@cmake --install $(WIN_BUILD)/googletest-build >/dev/null
-
-win64: $(WIN_GTEST)/lib/libgtest.a
+win64:
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(WIN_TOOLCHAIN) \
-	  -DGTest_DIR=$(CURDIR)/$(WIN_GTEST)/lib/cmake/GTest $(CMAKE_FLAGS) >/dev/null
+	  $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # Under wine, in a wine prefix of its own (made on the first run).
@@ -93,12 +84,14 @@ format-check:
 	@clang-format --dry-run --Werror $(SOURCES) && echo "format-check: every source is formatted"
 
 # The floors of the source tree (tools/check-floors), then clang-tidy
-# (.clang-tidy) and cppcheck over src/; any finding fails.
+# (.clang-tidy) and cppcheck over src/; any finding fails. clang-tidy reads
+# the files of the Linux build (the Windows calls, platform/windows_*.cc,
+# are checked by the MinGW build with -Werror and by cppcheck).
 lint:
 	@tools/check-floors
 	@cmake -S . -B $(LINT_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
 	  -DZEP_BUILD_TESTS=OFF >/dev/null
-	@set -o pipefail; find src -name '*.cc' | sort | \
+	@set -o pipefail; find src -name '*.cc' ! -name 'windows_*' | sort | \
 	  xargs -P $(JOBS) -n 1 clang-tidy -p $(LINT_BUILD) --quiet 2>&1 | \
 	  { grep -v '^[0-9]* warnings\? generated\.$$' || true; }
 	@cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ -I src -j $(JOBS) \

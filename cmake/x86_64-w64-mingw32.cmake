@@ -12,6 +12,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# GoogleTest built for Windows from Debian's sources, as the other cross
+# builds build it (the top CMakeLists.txt).
+set(ZEP_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, built for the target")
 find_program(ZEP_WINE NAMES wine64 wine)
 if(ZEP_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ZEP_WINE})

@@ -103,8 +103,8 @@ int OpenToRead(const std::string& path, bool follow, std::uint64_t* size, int* e
 // read (fewer only at its end), or -1 with *err.
 long ReadAt(int fd, char* dst, std::size_t n, std::uint64_t at, int* err);
 
-// Writes all `n` bytes at the end of what was written: false with *err.
-bool WriteAll(int fd, const char* p, std::size_t n, int* err);
+// Writes all `left` bytes at the end of what was written: false with *err.
+bool WriteAll(int fd, const char* p, std::size_t left, int* err);
 
 void CloseFile(int fd);
 

@@ -160,8 +160,8 @@ std::size_t RootLength(const std::string& path) {
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-// The names of a mapped path are joined with "/", which every call here
-// takes as "\\" does.
+// The names of a mapped path are joined with a slash, which every call
+// here takes as it takes a backslash.
 char PathSeparator() { return '/'; }
 
 bool OwnDriveRoot(char drive, std::string* root) {
@@ -288,10 +288,10 @@ long ReadAt(int fd, char* dst, std::size_t n, std::uint64_t at, int* err) {
   return static_cast<long>(got);
 }
 
-bool WriteAll(int fd, const char* p, std::size_t n, int* err) {
+bool WriteAll(int fd, const char* p, std::size_t left, int* err) {
   HANDLE h = HandleOf(fd);
-  while (n > 0) {
-    const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+  while (left > 0) {
+    const DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
     DWORD wrote = 0;
     if (WriteFile(h, p, want, &wrote, nullptr) == 0) {
       *err = LastErrno();
@@ -302,7 +302,7 @@ bool WriteAll(int fd, const char* p, std::size_t n, int* err) {
       return false;
     }
     p += wrote;
-    n -= wrote;
+    left -= wrote;
   }
   return true;
 }
