@@ -61,12 +61,26 @@ void Calendar::OpenDay(int year, const char* date_text) {
   d.day = static_cast<uint8_t>(date_text[0] != '\0' && date_text[1] != '\0' && date_text[2] == '-'
                                    ? Digits(date_text + 3, 2)
                                    : 0);
+  ++behind;
+  if (!deferring || behind == kDeferredCloses) MoveRows();
+}
+
+void Calendar::SettleRows() {
+  deferring = false;
+  MoveRows();
+}
+
+void Calendar::MoveRows() {
+  const int by = behind;
+  if (by == 0) return;
+  behind = 0;
   for (int i = 1; i < rows; ++i) {
     CalendarRow& r = row[i];
-    for (int w = kWords - 1; w > 0; --w) r.mail[w] = (r.mail[w] << 1) | (r.mail[w - 1] >> 63);
-    r.mail[0] <<= 1;
+    for (int w = kWords - 1; w > 0; --w) r.mail[w] = (r.mail[w] << by) | (r.mail[w - 1] >> (64 - by));
+    r.mail[0] = (r.mail[0] << by) | (recent[i] >> (64 - by));
     r.mail[kWords - 1] &= kLastWordMask;
-    if (r.known < kCalendarDays) ++r.known;
+    recent[i] = 0;
+    r.known = static_cast<int16_t>(r.known + by < kCalendarDays ? r.known + by : kCalendarDays);
   }
 }
 

@@ -277,9 +277,11 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, Reading* r) {
   const char* g;
   std::size_t len;
   LogLine line{};  // the bytes after each text's end are read too
+  rs.calendar.DeferRows();
   while (in.NextLine(kGbagLine, &g, &len)) {
     if (ReadDatedLine(g, len, &line)) TakeLine(rs, env, search, r, line);
   }
+  rs.calendar.SettleRows();
   return !in.Failed();
 }
 
