@@ -62,7 +62,11 @@ void sSort(EchoTable& table) {
       for (int i = 1; i < Cmprs; ++i) {
         Data& lo = table.EchoData[i];
         Data& hi = table.EchoData[i + offset];
-        if (KeyCompare(lo.EchoID, hi.EchoID) > 0) {
+        // KeyCompare, on whole words: IDs that differ in their 8 bytes
+        // compare so; only equal ones need the texts.
+        const std::uint64_t x = FieldKeyOrder(lo.EchoID);
+        const std::uint64_t y = FieldKeyOrder(hi.EchoID);
+        if (x > y || (x == y && KeyCompare(lo.EchoID, hi.EchoID) > 0)) {
           Data temp = lo;
           lo = hi;
           hi = temp;

@@ -25,7 +25,7 @@ bool IsConsidered(const char* g) {
 std::uint64_t StampKey(const char* text) { return KeyOrder(text) & ~std::uint64_t{0xff}; }
 // The same of a text in a field of 8 bytes or more, read a word at once.
 template <std::size_t N>
-std::uint64_t FieldStampKey(const char (&field)[N]) {
+[[gnu::always_inline]] inline std::uint64_t FieldStampKey(const char (&field)[N]) {
   return FieldKeyOrder(field) & ~std::uint64_t{0xff};
 }
 
