@@ -1,5 +1,6 @@
 #include "inputs/gbag_log.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -46,8 +47,18 @@ bool ReadDatedLine(const char* g, std::size_t len, LogLine* line) {
   if (!IsConsidered(g)) return false;
   line->word = GetlineBreakdown(g, len, line->a, line->b, line->c);
   if (line->a[0] == '\0' || line->a[1] == '\0' || line->a[2] != '-') return false;
-  line->date = FieldStampKey(line->a);
-  line->time = FieldStampKey(line->b);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Each field was set by SetText: its first word holds zeros after the
+    // text's end.
+    std::uint64_t date, time;
+    std::memcpy(&date, line->a, sizeof date);
+    std::memcpy(&time, line->b, sizeof time);
+    line->date = WordKeyOrder(date) & ~std::uint64_t{0xff};
+    line->time = WordKeyOrder(time) & ~std::uint64_t{0xff};
+  } else {
+    line->date = FieldStampKey(line->a);
+    line->time = FieldStampKey(line->b);
+  }
   return true;
 }
 
@@ -423,6 +434,7 @@ void GetGbaginfo(RunState& rs, Env& env) {
 namespace {
 
 // GetlineBreakdown with the tokens cut by `next` (one of the two NextToken).
+// Each field is set by SetText, which ReadDatedLine counts on.
 template <typename Next>
 std::size_t Breakdown(const char* get, Next next, char (&a)[80], char (&b)[80], char (&c)[80]) {
   // A date or time of exactly 4 characters gets a leading "0".
