@@ -123,7 +123,11 @@ TEST(Sort, RecordsLandWhereTheTextComparisonPutsThem) {
     const int n = 1 + static_cast<int>(rng() % 40);
     for (int i = 1; i <= n; ++i) {
       Data& rec = t->EchoData[i];
-      const char* id = kIds[rng() % std::size(kIds)];
+      // Every other round distinct IDs (at most 7 characters), the order
+      // of their keys alone.
+      char distinct[8];
+      std::snprintf(distinct, sizeof distinct, "%c%02d/%03d", "Ee"[rng() % 2], n - i, i * 7 % 13);
+      const char* id = round % 2 == 0 ? distinct : kIds[rng() % std::size(kIds)];
       std::memset(rec.EchoID, 0, sizeof rec.EchoID);
       std::memcpy(rec.EchoID, id, std::min(std::strlen(id), sizeof rec.EchoID));
       std::snprintf(rec.EchoDay, sizeof rec.EchoDay, "%c", static_cast<char>('A' + rng() % 3));
