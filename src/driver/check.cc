@@ -185,7 +185,7 @@ void Check::Table() {
     stops_ = true;
   } else if (rs_.HostFileErrCount != errors_before) {
     for (std::string& line : Problems(held_.Take())) item.said.push_back(std::move(line));
-  } else if (rs_.initfile == 1) {
+  } else if (rs_.initfile != 0) {
     item.detail = present ? "no table in it: a run begins a new table"
                           : "not found: a run begins a new table";
   } else {
@@ -251,7 +251,16 @@ void Check::Outputs() {
         static_cast<const char*>(table_path)}) {
     std::string real, reason;
     std::string line = Names(path) + ": ";
-    if (CanWriteFile(held_, path, &real, &reason)) {
+    // The writer's own rule: the table never through a link at its name, a
+    // report through one only where it may be followed. A run refuses the
+    // table before it writes anything, and a report as a host file error.
+    const bool table = path == static_cast<const char*>(table_path);
+    if (const std::string refusal =
+            WriteRefusal(held_, path, table ? AtLink::kRefuse : AtLink::kFollow);
+        !refusal.empty()) {
+      line += "ERROR! may not be written: " + refusal + ".";
+      (table ? stops_ : host_fault_) = true;
+    } else if (CanWriteFile(held_, path, &real, &reason)) {
       line += "ok, can be written";
     } else {
       line += "ERROR! cannot be written: " + reason + ".";
@@ -325,6 +334,14 @@ int Check::Run(int argc, char** args) {
     CheckFileAccess(rs_, held_);
     held_.Take();
     if (rs_.FileChecks != 0) stops_ = true;
+    // The lock a run takes before it reads the table, as it would open it.
+    PathText lock_path;
+    FormatText(lock_path, "%sZEP.LCK", rs_.gtpath);
+    if (const std::string refusal = WriteRefusal(held_, lock_path, AtLink::kRefuse);
+        !refusal.empty()) {
+      File(lock_path).fault = "ERROR! cannot be locked (" + refusal + "): a run stops.";
+      stops_ = true;
+    }
     Table();
     const std::string stamp_date = stamp_date_;
     const bool fresh = fresh_;

@@ -129,6 +129,7 @@ bool LoadTable(RunState& rs, Env& env) {
     case LoadResult::kAbsent:
       break;
     case LoadResult::kNoRecord:
+      rs.initfile = 2;
       // ZEP never saves less than the stamp: the file was cut short outside
       // any run of ZEP. The run goes on from a new table, as a first run
       // does; ZEP.BAK, the last whole table, is not replaced by this run.
@@ -142,7 +143,7 @@ bool LoadTable(RunState& rs, Env& env) {
     case LoadResult::kNotATable:
       return false;
   }
-  if (rs.initfile == 1) rs.table.s1 = 1;
+  if (rs.initfile != 0) rs.table.s1 = 1;
   return true;
 }
 

@@ -28,7 +28,7 @@ void GetDateTime(RunState& rs, Env& env);
 void Screen(RunState& rs, Env& env);
 
 // Loads ZEP.DAT into the table (a first run, or a damaged table, begins a
-// new one: initfile 1, s1 1). False when the run must stop: the table is
+// new one: initfile 1 or 2, s1 1). False when the run must stop: the table is
 // there but cannot be used, which the console has said.
 bool LoadTable(RunState& rs, Env& env);
 

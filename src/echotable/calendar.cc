@@ -243,9 +243,10 @@ bool DecodeCalendar(const unsigned char* bytes, std::size_t size, Calendar* cal,
   return true;
 }
 
-CalendarLoad ReadCalendar(Env& env, const char* path, Calendar* cal, std::string* reason) {
+CalendarLoad ReadCalendar(Env& env, const char* path, Calendar* cal, std::string* reason,
+                          AtLink links) {
   FileReader in;
-  if (!in.Open(env, path)) {
+  if (!in.Open(env, path, links)) {
     if (in.Absent()) return CalendarLoad::kMissing;
     *reason = in.Reason();
     return CalendarLoad::kUnreadable;
@@ -274,7 +275,9 @@ void GetCalendar(Calendar& cal, Env& env, const char* gtpath, const EchoTable& t
   cal = Calendar{};
   *keep = true;
   std::string reason;
-  switch (ReadCalendar(env, path, &cal, &reason)) {
+  // Never read through a link at its name, as it is never written through
+  // one: a link there is a calendar that cannot be read, left as it is.
+  switch (ReadCalendar(env, path, &cal, &reason, AtLink::kRefuse)) {
     case CalendarLoad::kMissing:
       return;
     case CalendarLoad::kUnreadable:

@@ -17,6 +17,7 @@
 
 #include "echotable/echo_table.h"
 #include "platform/env.h"
+#include "platform/files.h"
 
 namespace zep {
 
@@ -125,8 +126,9 @@ bool DecodeCalendar(const unsigned char* bytes, std::size_t size, Calendar* cal,
 // is damaged, of another version, no calendar at all, or saved with
 // another stamp than the table's is said on the console and left out: the
 // run keeps what the table and its log give. One that exists but cannot be
-// read is said too, and `*keep` becomes false: the run then leaves the
-// file as it is.
+// read (a symbolic link at its name among them, which is never followed)
+// is said too, and `*keep` becomes false: the run then leaves the file as
+// it is.
 void GetCalendar(Calendar& cal, Env& env, const char* gtpath, const EchoTable& table, bool* keep);
 
 // Writes the calendar, with the table's stamp, to `gtpath` + "ZEP.HIS" as
@@ -142,7 +144,9 @@ enum class CalendarLoad {
 };
 
 // Reads the calendar at `path`; `reason` says why one could not be used.
-CalendarLoad ReadCalendar(Env& env, const char* path, Calendar* cal, std::string* reason);
+// With AtLink::kRefuse a symbolic link at `path` is kUnreadable.
+CalendarLoad ReadCalendar(Env& env, const char* path, Calendar* cal, std::string* reason,
+                          AtLink links = AtLink::kFollow);
 
 // The rhythm of an echo from its row and its days without mail as the
 // table has them (NoDays): the days with mail among its newest 7, 30, 90

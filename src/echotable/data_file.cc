@@ -27,9 +27,15 @@ LoadResult GetData(EchoTable& table, Env& env, const char* gtpath, std::uint64_t
   FormatText(path, "%sZEP.DAT", gtpath);
   table.s1 = 0;
   FileReader in;
-  const bool opened = in.Open(env, path);
+  // Never read through a link at its name: the run's start refuses one
+  // there, and one put there since is refused the same way.
+  const bool opened = in.Open(env, path, AtLink::kRefuse);
   if (!opened && in.Absent()) return LoadResult::kAbsent;
   env.Say("\r\nReading Data from ZEP.DAT...");
+  if (!opened && in.Refused()) {
+    env.Say("\r\nERROR! Cannot use %s (%s). ZEP Terminated.", path, in.Reason().c_str());
+    return LoadResult::kUnreadable;
+  }
   if (!opened) {
     env.Say("\r\nERROR! Cannot read %s (%s). ZEP Terminated.", path, in.Reason().c_str());
     return LoadResult::kUnreadable;

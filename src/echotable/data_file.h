@@ -27,7 +27,8 @@ enum class LoadResult {
 // record 0 is no last-run stamp (its date neither empty nor beginning with a
 // digit) is no table that ZEP wrote, and is left alone. Only "no such file"
 // is kAbsent, and then nothing is said; any other error of the file is
-// kUnreadable. Says on the console what is wrong with a file that cannot be
+// kUnreadable, and so is a symbolic link at its name, which is never
+// followed. Says on the console what is wrong with a file that cannot be
 // used, but for kNoRecord, which the caller says (with `*size`, the file's
 // size, when given); s1 is then 0.
 LoadResult GetData(EchoTable& table, Env& env, const char* gtpath, std::uint64_t* size = nullptr);

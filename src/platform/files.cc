@@ -238,6 +238,16 @@ std::string WalkFault(const PathWalk& walk, const char* what) {
   return Describe(walk.err == ELOOP ? "cannot follow the link" : what, walk.err);
 }
 
+// Why a writer may not use the name that a walk reached, or "" when it may:
+// something there that is no ordinary file (a link at the name that the
+// walk did not follow among them), or a link followed to nothing.
+std::string PlaceRefusal(const Place& place) {
+  if (place.exists && S_ISLNK(place.st.st_mode)) return kLinkNotFollowed;
+  if (place.exists && !S_ISREG(place.st.st_mode)) return kNotOrdinary;
+  if (!place.exists && place.via_link) return kLinkToNothing;
+  return {};
+}
+
 // The temporary files of FileWriter: ".zep-new-" and six letters or digits.
 constexpr char kTempPrefix[] = ".zep-new-";
 constexpr std::size_t kTempPrefixLength = sizeof kTempPrefix - 1;
@@ -477,9 +487,11 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) 
       *reason = Describe("cannot open", errno);
       return -1;
     }
-    if (exists && !S_ISREG(st.st_mode)) {
+    place.exists = exists;
+    if (exists) place.st = st;
+    if (std::string refusal = PlaceRefusal(place); !refusal.empty()) {
       *refused = true;
-      *reason = S_ISLNK(st.st_mode) ? kLinkNotFollowed : kNotOrdinary;
+      *reason = std::move(refusal);
       return -1;
     }
     // The name is opened only as the ordinary file just seen, or made anew:
@@ -514,23 +526,41 @@ std::string LinkRefusal(Env& env, const char* path) {
   return {};
 }
 
+std::string WriteRefusal(Env& env, const char* path, AtLink links) {
+  std::string real;
+  if (!env.MapPath(path, &real)) return {};
+  Place place;
+  PathWalk walk;
+  if (!walk.Resolve(real, links == AtLink::kFollow, &place)) return walk.refusal;
+  return PlaceRefusal(place);
+}
+
 bool IsAbsence(int err) { return err == ENOENT || err == ENOTDIR; }
 
 namespace {
 
-// stat, or the error Env::FileFault puts in its place (errno set).
-int StatAt(Env& env, const std::string& real, struct stat* st) {
+// stat (lstat with AtLink::kRefuse), or the error Env::FileFault puts in
+// its place (errno set).
+int StatAt(Env& env, const std::string& real, struct stat* st, AtLink links = AtLink::kFollow) {
   if (const int fault = env.FileFault(real, Env::FileCall::kStat); fault != 0) {
     errno = fault;
     return -1;
   }
-  return stat(real.c_str(), st);
+  return links == AtLink::kFollow ? stat(real.c_str(), st) : lstat(real.c_str(), st);
 }
 
-// OpenOrdinaryFile, which also gives the Linux path of `path` in `real`.
+// OpenOrdinaryFile, which also gives the Linux path of `path` in `real`,
+// and with AtLink::kRefuse opens no symbolic link at the name (`refused`).
 int OpenMapped(Env& env, const char* path, std::string* real, std::string* reason,
-               std::uint64_t* size, bool* absent) {
+               std::uint64_t* size, bool* absent, AtLink links = AtLink::kFollow,
+               bool* refused = nullptr) {
   *absent = false;
+  if (refused != nullptr) *refused = false;
+  auto refuse = [&] {
+    *reason = kLinkNotFollowed;
+    if (refused != nullptr) *refused = true;
+    return -1;
+  };
   if (!env.MapPath(path, real)) {
     *reason = "drive not mapped";
     *absent = true;
@@ -541,20 +571,29 @@ int OpenMapped(Env& env, const char* path, std::string* real, std::string* reaso
   // opened, and the open itself cannot wait, in case the path changes in
   // between.
   struct stat st;
-  if (StatAt(env, *real, &st) != 0) {
+  if (StatAt(env, *real, &st, links) != 0) {
     *absent = IsAbsence(errno);
     *reason = Describe("cannot open", errno);
     return -1;
   }
+  if (S_ISLNK(st.st_mode)) return refuse();
   if (!S_ISREG(st.st_mode)) {
     *reason = "not an ordinary file";
     return -1;
   }
+  // A link put at the name since the look is not opened either.
   const int fault = env.FileFault(*real, Env::FileCall::kOpen);
-  const int fd =
-      fault != 0 ? -1 : open(real->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = fault != 0 ? -1
+                            : open(real->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
+                                                      (links == AtLink::kRefuse ? O_NOFOLLOW : 0));
   if (fd < 0) {
     const int err = fault != 0 ? fault : errno;
+    // O_NOFOLLOW's ELOOP: a link put at the name since the look, unless a
+    // look again finds none (a link loop on the way is an error).
+    if (links == AtLink::kRefuse && err == ELOOP && lstat(real->c_str(), &st) == 0 &&
+        S_ISLNK(st.st_mode)) {
+      return refuse();
+    }
     *absent = IsAbsence(err);  // gone since the stat
     *reason = Describe("cannot open", err);
     return -1;
@@ -625,7 +664,7 @@ int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint6
 
 FileReader::~FileReader() { Close(); }
 
-bool FileReader::Open(Env& env, const char* path) {
+bool FileReader::Open(Env& env, const char* path, AtLink links) {
   Close();
   failed_ = false;
   eof_ = false;
@@ -633,7 +672,7 @@ bool FileReader::Open(Env& env, const char* path) {
   reason_.clear();
   read_fault_ = 0;
   std::string real;
-  const int fd = OpenMapped(env, path, &real, &reason_, &size_, &absent_);
+  const int fd = OpenMapped(env, path, &real, &reason_, &size_, &absent_, links, &refused_);
   if (fd < 0) return false;
   fd_ = fd;
   read_fault_ = env.FileFault(real, Env::FileCall::kRead);
@@ -924,16 +963,8 @@ bool FileWriter::Create(Env& env, const char* path, Mode mode, AtLink links) {
     return false;
   }
   target_ = Join(place.dir_path, place.name);
-  if (place.exists && S_ISLNK(place.st.st_mode)) {
-    Refuse(kLinkNotFollowed);
-    return false;
-  }
-  if (place.exists && !S_ISREG(place.st.st_mode)) {
-    Refuse(kNotOrdinary);
-    return false;
-  }
-  if (!place.exists && place.via_link) {
-    Refuse(kLinkToNothing);
+  if (std::string refusal = PlaceRefusal(place); !refusal.empty()) {
+    Refuse(std::move(refusal));
     return false;
   }
   if (place.exists && (place.st.st_mode & 0222) == 0) {

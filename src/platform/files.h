@@ -40,6 +40,17 @@ Exists FileExists(Env& env, const char* path, std::string* reason = nullptr);
 // created. False with `reason` saying why otherwise.
 bool CanWriteFile(Env& env, const char* path, std::string* linux_path, std::string* reason);
 
+// Whether a reader or a writer follows a symbolic link at the name it opens.
+enum class AtLink {
+  // Followed. A writer follows it only to an ordinary file that exists: a
+  // report linked into a bulletin directory stays a link, and the file it
+  // ends at is replaced.
+  kFollow,
+  // Never followed: a link at the name is refused, "a symbolic link, which
+  // is not followed here" (directories on the way are still followed).
+  kRefuse,
+};
+
 // Opens an ordinary file for reading: its descriptor (and, when `size` is
 // given, its size), or -1 when it does not exist, is no ordinary file or
 // cannot be opened, with `reason` saying why and `absent` (when given)
@@ -61,8 +72,10 @@ class FileReader {
   // Opens an ordinary file for reading, from its start to wherever it ends
   // as it is read. False when it does not exist, is no ordinary file or
   // cannot be opened; Reason() then says why, and Absent() whether nothing
-  // is there (the one case a caller may take as "no such file").
-  bool Open(Env& env, const char* path);
+  // is there (the one case a caller may take as "no such file"). With
+  // AtLink::kRefuse a symbolic link at the name is not opened: Refused()
+  // is then true.
+  bool Open(Env& env, const char* path, AtLink links = AtLink::kFollow);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -123,6 +136,8 @@ class FileReader {
   const std::string& Reason() const { return reason_; }
   // The last Open found nothing under its path.
   bool Absent() const { return absent_; }
+  // The last Open found a symbolic link at a name it was not to follow.
+  bool Refused() const { return refused_; }
 
  private:
   bool Fill();                     // more bytes into the buffer; false at the end or an error
@@ -150,6 +165,7 @@ class FileReader {
   int fd_ = -1;
   int read_fault_ = 0;  // Env::FileFault for the reads of the file
   bool absent_ = false;
+  bool refused_ = false;
   bool eof_ = false;  // no more bytes from the file
   bool failed_ = false;
   int zero_lines_ = 0;
@@ -185,15 +201,6 @@ enum class KeepBy {
 // then says why.
 bool KeepFileAs(const std::string& from, const std::string& keep, KeepBy by, std::string* reason);
 
-// Whether a writer follows a symbolic link at the name it writes.
-enum class AtLink {
-  // Followed, to an ordinary file that exists: a report linked into a
-  // bulletin directory stays a link, and the file it ends at is replaced.
-  kFollow,
-  // Never followed: a link at the name is refused.
-  kRefuse,
-};
-
 // Where writing goes, and which links lead there. The directory of the name
 // is reached one component at a time from descriptors (never by its path
 // text again), and every file is made and renamed in that directory, so a
@@ -220,6 +227,14 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused);
 // why not. A system error on the way gives "" too: the reading and writing
 // that follow meet it and say it.
 std::string LinkRefusal(Env& env, const char* path);
+
+// The reason FileWriter::Create would refuse `path` with `links` (a link
+// that may not be followed, something there that is no ordinary file, a
+// link to nothing), or "" when it would not; OpenOwnFile refuses as Create
+// with AtLink::kRefuse does. Looks only: nothing is made or opened for
+// writing. A system error on the way gives "" too: the write meets it and
+// says it.
+std::string WriteRefusal(Env& env, const char* path, AtLink links);
 
 // Writes a file that replaces its old version only when it is whole: the
 // bytes go to a new file beside it (".zep-new-XXXXXX"), which Commit()

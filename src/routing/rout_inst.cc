@@ -88,6 +88,7 @@ WalkResult RoutInstRead(RunState& rs, Env& env, RoutList& list) {
 
 void RoutInstCheck(RunState& rs, Env& env) {
   auto list = std::make_unique<RoutList>();
+  // A damaged table has been said as such, and begun afresh, already.
   if (rs.initfile == 1) env.Say("\r\nZEP.DAT not found.  Initializing file...");
   env.Say("\r\nChecking Routing Instructions in %s...", rs.RoutInstFile);
   WalkResult walk = RoutInstRead(rs, env, *list);

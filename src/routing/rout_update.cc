@@ -63,13 +63,13 @@ void RoutInstEchoUpdate(RunState& rs, Env& env, const RoutList& list) {
 }
 
 void SetFalse(RunState& rs, Env&) {
-  if (rs.initfile == 1) rs.table.NewStamp();
+  if (rs.initfile != 0) rs.table.NewStamp();
   for (int i = 1; i < rs.table.InUse(); ++i) {
     Data& rec = rs.table.EchoData[i];
     rec.ConMessDist = 0;
     rec.ConRec = 0;
     rec.RecDup = 0;
-    if (rs.initfile == 1) {
+    if (rs.initfile != 0) {
       rec.NoDays = 0;
       SetText(rec.EchoDay, "None");
       SetText(rec.EchoName, "NOT IN ECHOLIST.BBS         ");

@@ -24,7 +24,7 @@ void RoutInstDupCheck(RunState& rs, Env& env, const RoutList& list);
 void RoutInstEchoUpdate(RunState& rs, Env& env, const RoutList& list);
 
 // Clears ConMessDist, ConRec and RecDup of every echo record. For a new
-// table (initfile 1) it also fills the last-run stamp in record 0 and gives
+// table (initfile not 0) it also fills the last-run stamp in record 0 and gives
 // every echo record the placeholder texts of a new table.
 void SetFalse(RunState& rs, Env& env);
 

@@ -64,7 +64,9 @@ struct RunState {
   int16_t HostFileErrCount = 0;  // HostFileErrs entries
   int16_t Days = 1;              // threshold of the not-received report
   int16_t FileChecks = 0;        // 1: a required input file is missing
-  int16_t initfile = 0;          // 1: ZEP.DAT was missing, the table begun afresh
+  // 0: the table loaded from ZEP.DAT. Else the table is begun afresh:
+  // 1 ZEP.DAT was missing (a first run), 2 it held no whole record (damaged).
+  int16_t initfile = 0;
 
   // Set when a file that the run had to write could not be written: the
   // run goes on, and ends with exit status 2.

@@ -93,15 +93,20 @@ TEST(Check, SampleHostIsSoundAndNothingChanges) {
   EXPECT_EQ(Listing(h.host()), before);
 }
 
+// A setup to check: lines that name its fault and the status.
+struct Case {
+  const char* name;
+  std::function<void(SampleHost&)> make;
+  std::vector<std::string> said;  // "DIR" the temporary directory
+  int status;
+};
+
+// Checks each setup: the lines, the status, and nothing changed.
+void RunChecks(const std::vector<Case>& cases);
+
 // Each setup fault: lines that name it, the status, and nothing changed.
 TEST(Check, SetupFaultsAndTheirStatus) {
-  struct Case {
-    const char* name;
-    std::function<void(SampleHost&)> make;
-    std::vector<std::string> said;  // "DIR" the temporary directory
-    int status;
-  };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"wrong drive variable",
        [](SampleHost& h) { h.vars["ZEP_DRIVE_C"] = h.dir / "x"; },
        {"ZEP_DRIVE_C=DIR/x: ERROR! no such directory.\n",
@@ -152,6 +157,82 @@ TEST(Check, SetupFaultsAndTheirStatus) {
         "ZEP check done: a run could not write every file (status 2).\n"},
        2},
   };
+  RunChecks(cases);
+}
+
+// What a run refuses to write or to open stands in the check with the
+// run's status: a link at the table, its backup, the receipt calendar or
+// the lock stops a run (1), a report name a run may not write is a host
+// file error (3).
+TEST(Check, WhatARunRefusesStandsWithTheRunsStatus) {
+  const std::string not_followed = "a symbolic link, which is not followed here";
+  auto link = [](const std::string& to, const std::string& at) {
+    fs::remove(at);
+    fs::create_symlink(to, at);
+  };
+  std::vector<Case> cases;
+  for (const char* name : {"ZEP.DAT", "ZEP.BAK", "ZEP.HIS"}) {
+    cases.push_back({name,
+                     [=](SampleHost& h) {
+                       WriteFile(h.dir / "elsewhere", "a file of root's");
+                       link(h.dir / "elsewhere", h.host() + "/GT/" + name);
+                     },
+                     {"C:\\GT\\ZEP.DAT (HOST/GT/ZEP.DAT): ERROR! Cannot use C:\\GT\\" +
+                          std::string(name) + " (" + not_followed + "). ZEP Terminated.\n",
+                      "ZEP check done: a run would stop before writing anything (status 1).\n"},
+                     1});
+  }
+  cases[0].said.push_back(
+      "C:\\GT\\ZEP.DAT (HOST/GT/ZEP.DAT): ERROR! may not be written: " + not_followed + ".\n");
+  cases.push_back({"ZEP.LCK",
+                   [=](SampleHost& h) { link("/dev/null", h.host() + "/GT/ZEP.LCK"); },
+                   {"C:\\GT\\ZEP.LCK (HOST/GT/ZEP.LCK): ERROR! cannot be locked (" + not_followed +
+                        "): a run stops.\n",
+                    "ZEP check done: a run would stop before writing anything (status 1).\n"},
+                   1});
+  cases.push_back({"ZEP.BBS a named pipe",
+                   [](SampleHost& h) {
+                     fs::remove(h.host() + "/GT/ZEP.BBS");
+                     ASSERT_EQ(mkfifo((h.host() + "/GT/ZEP.BBS").c_str(), 0666), 0);
+                   },
+                   {"C:\\GT\\ZEP.BBS (HOST/GT/ZEP.BBS): ERROR! may not be written: not an ordinary "
+                    "file.\n",
+                    "C:\\GT\\ZEPERR.LOG (HOST/GT/ZEPERR.LOG): ok, can be written\n",
+                    "ZEP check done: a run would report host file errors (status 3).\n"},
+                   3});
+  cases.push_back(
+      {"ZEPERR.LOG a link to nothing",
+       [=](SampleHost& h) { link("gone", h.host() + "/GT/ZEPERR.LOG"); },
+       {"C:\\GT\\ZEPERR.LOG (HOST/GT/ZEPERR.LOG): ERROR! may not be written: a symbolic "
+        "link to nothing; no file is made through a link.\n",
+        "ZEP check done: a run would report host file errors (status 3).\n"},
+       3});
+  if (geteuid() == 0) {
+    // The link of another account, to a file of root's: a root run does not
+    // follow it.
+    cases.push_back(
+        {"ZEP.BBS another user's link",
+         [=](SampleHost& h) {
+           WriteFile(h.dir / "passwd", "root:x:0:0::/root:/bin/sh\n");
+           link(h.dir / "passwd", h.host() + "/GT/ZEP.BBS");
+           ASSERT_EQ(lchown((h.host() + "/GT/ZEP.BBS").c_str(), 4242, 4242), 0);
+         },
+         {"C:\\GT\\ZEP.BBS (HOST/GT/ZEP.BBS): ERROR! may not be written: the symbolic link "
+          "HOST/GT/ZEP.BBS belongs to user 4242, neither root nor the owner of what it names.\n",
+          "ZEP check done: a run would report host file errors (status 3).\n"},
+         3});
+  }
+  RunChecks(cases);
+  // A run on each setup ends with the status the check gave.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SampleHost h;
+    c.make(h);
+    EXPECT_EQ(h.Run({}).status, c.status);
+  }
+}
+
+void RunChecks(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SampleHost h;

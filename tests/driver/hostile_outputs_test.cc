@@ -374,6 +374,66 @@ TEST_F(HostileOutputs, LinksOfRootOrOfTheFilesOwnerAreWrittenThroughAndKeepTheOw
   }
 }
 
+// A run that is not root (the host's own account) replacing a report of
+// root's in a directory it may write: the new report cannot take root's
+// owner and group, which the console says, and is written all the same. A
+// mode that cannot be given (no file system of a test refuses its owner a
+// mode: strace makes fchmod fail) is said the same way.
+TEST_F(HostileOutputs, WhatARunThatIsNotRootCannotKeepIsSaid) {
+  TestHost host;
+  host.Write(HostShape{});
+  for (const auto& e : std::filesystem::recursive_directory_iterator(host.root())) {
+    ASSERT_EQ(lchown(e.path().c_str(), kOtherUser, kOtherGroup), 0) << e.path();
+  }
+  ASSERT_EQ(chown(host.root().c_str(), kOtherUser, kOtherGroup), 0);
+  const testing::RunAs account{kOtherUser, kOtherGroup};
+  const std::string bulletin = host.Gt("ZEP.BBS");
+  auto plant = [&] {
+    WriteFile(bulletin, "old bulletin");
+    ASSERT_EQ(chown(bulletin.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(bulletin.c_str(), 0644), 0);
+  };
+  auto replaced = [&](mode_t mode) {
+    EXPECT_NE(ReadFile(bulletin).find("Echos that have not been received."), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(lstat(bulletin.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, kOtherUser);
+    EXPECT_EQ(st.st_gid, kOtherGroup);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  };
+  const std::string owner =
+      "\nWARNING! C:\\GT\\ZEP.BBS cannot keep its owner and group 0:0 (Operation not "
+      "permitted).\n";
+  const std::string mode =
+      "\nWARNING! C:\\GT\\ZEP.BBS cannot be given the mode 0644 (Operation not permitted).\n";
+
+  plant();
+  ProgramResult r = testing::RunProgram(host.Gt(""), host.Vars(), {}, account);
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(testing::CountOf(r.err, owner), 1U) << r.err;
+  EXPECT_EQ(r.err.find("cannot be given the mode"), std::string::npos) << r.err;
+  replaced(0644);
+
+  const std::string strace = testing::FindProgram("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed: the mode's line is not shown";
+  plant();
+  std::map<std::string, std::string> vars = host.Vars();
+  vars["ASAN_OPTIONS"] = "detect_leaks=0";  // no leak checker under ptrace
+  std::vector<std::string> args = {"-f", "-qq",          "-o", "/dev/null",
+                                   "-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM"};
+  for (const std::string& word : testing::CommandFor(ZEP_BINARY)) args.push_back(word);
+  r = testing::RunBinary(strace, host.Gt(""), vars, args, account);
+  if (r.status != kExitOk && r.err.find("ptrace") != std::string::npos) {
+    GTEST_SKIP() << "strace cannot trace here: " << r.err;
+  }
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(testing::CountOf(r.err, owner), 1U) << r.err;
+  EXPECT_EQ(testing::CountOf(r.err, mode), 1U) << r.err;
+  // The new file keeps the mode it was made with, its owner's alone.
+  replaced(0600);
+}
+
 // The host directory itself reached through another user's link: the lock
 // is not taken there, and nothing is written.
 TEST_F(HostileOutputs, AHostDirectoryBehindAnotherUsersLinkStopsTheRun) {

@@ -186,6 +186,8 @@ TEST_F(ReadFaults, AZepDatWithoutAWholeRecordIsDamagedAndZepBakStays) {
                              " bytes): it is damaged. A new table is begun; C:\\GT\\ZEP.BAK is "
                              "left as it is.";
     EXPECT_NE(console.find("\r\n" + said), std::string::npos) << console;
+    // The file was there: no line says it was not found.
+    EXPECT_EQ(console.find("not found"), std::string::npos) << console;
     EXPECT_NE(ReadFile(host.root() + "/BULL/ZEPERR.LOG").find("Host File Errors:\r\n\t" + said),
               std::string::npos);
     // The last whole table is still there to go back to, and the new one is

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -291,6 +292,38 @@ TEST(CalendarFile, DamagedForeignAndOtherVersionsAreRefused) {
     EXPECT_FALSE(DecodeCalendar(bytes.data(), bytes.size(), back.get(), &reason, &version));
     EXPECT_EQ(reason, c.reason);
   }
+}
+
+// A link at the calendar's name is never read through: the calendar cannot
+// be read, and the run leaves the name as it is.
+TEST(CalendarFile, ALinkAtTheNameIsNotReadThroughAndIsLeftAlone) {
+  TempDir dir;
+  TestEnv env{dir.path()};
+  auto table = NewTable();
+  SetStamp(*table, "03-08", "01:00", "1994");
+  auto cal = Build("#.#", kMarch);
+  ASSERT_TRUE(SaveCalendar(*cal, env, "", *table));
+  std::filesystem::rename(dir / "ZEP.HIS", dir / "kept.HIS");
+  const std::string bytes = testing::ReadFile(dir / "kept.HIS");
+  std::filesystem::create_symlink("kept.HIS", dir / "ZEP.HIS");
+  auto read = std::make_unique<Calendar>();
+  bool keep = true;
+  GetCalendar(*read, env, "", *table, &keep);
+  EXPECT_FALSE(keep);
+  EXPECT_EQ(read->rows, Calendar{}.rows);
+  EXPECT_EQ(env.console,
+            "\r\nWARNING! Cannot read ZEP.HIS (a symbolic link, which is not followed here); it "
+            "is left as it is, and no receipt calendar is kept in this run.");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "ZEP.HIS"));
+  EXPECT_EQ(testing::ReadFile(dir / "kept.HIS"), bytes);
+  // The same calendar under its own name is the run's.
+  std::filesystem::remove(dir / "ZEP.HIS");
+  std::filesystem::rename(dir / "kept.HIS", dir / "ZEP.HIS");
+  env.console.clear();
+  GetCalendar(*read, env, "", *table, &keep);
+  EXPECT_TRUE(keep);
+  EXPECT_EQ(env.console, "");
+  EXPECT_EQ(EncodeCalendar(*read), EncodeCalendar(*cal));
 }
 
 }  // namespace

@@ -112,6 +112,30 @@ TEST_F(DataFileTest, FilesWithoutAWholeRecordAreDamagedAndOnlyNoFileIsAbsent) {
   }
 }
 
+// A link at the table's name is never read through, whatever it ends at
+// (one planted after the run's start looked); a link to the table's
+// directory on the way is the directory.
+TEST_F(DataFileTest, ALinkAtTheNameIsNotReadThrough) {
+  WriteFile(dir / "real/ZEP.DAT", Records(5));
+  std::filesystem::create_directory(dir / "void");
+  for (const char* to : {"real/ZEP.DAT", "missing", "void"}) {
+    SCOPED_TRACE(to);
+    std::filesystem::remove(dir / "ZEP.DAT");
+    std::filesystem::create_symlink(to, dir / "ZEP.DAT");
+    table = FreshTable();
+    env.console.clear();
+    EXPECT_EQ(GetData(*table, env, ""), LoadResult::kUnreadable);
+    EXPECT_EQ(table->s1, 0);
+    EXPECT_EQ(env.console,
+              "\r\nReading Data from ZEP.DAT...\r\nERROR! Cannot use ZEP.DAT (a symbolic link, "
+              "which is not followed here). ZEP Terminated.");
+  }
+  std::filesystem::create_directory_symlink("real", dir / "linked");
+  table = FreshTable();
+  EXPECT_EQ(GetData(*table, env, "linked/"), LoadResult::kLoaded);
+  EXPECT_EQ(table->s1, 5);
+}
+
 TEST_F(DataFileTest, MoreThanTheTableHoldsStopsTheRun) {
   WriteFile(dir / "ZEP.DAT", Records(301));
   EXPECT_EQ(GetData(*table, env, ""), LoadResult::kTooLarge);

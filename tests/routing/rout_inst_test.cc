@@ -203,6 +203,20 @@ TEST(RoutInstCheck, MessagesAndHandOverToTheUpdate) {
   EXPECT_EQ(h.rs->KeepEchos, 0);
 }
 
+// A damaged table is begun afresh as a missing one is, but was there: it
+// was said as damaged when it was loaded, and is not said to be missing.
+TEST(RoutInstCheck, ADamagedTableIsNotSaidToBeMissing) {
+  RoutingHost h;
+  h.rs->initfile = 2;
+  h.rs->table.s1 = 1;
+  h.Host("ROUTING.BBS", "ROUTING INSTRUCTIONS\nx E12/001 y 111/111\nEND\n");
+  RoutInstCheck(*h.rs, h.env);
+  EXPECT_EQ(h.env.console.rfind("\r\nChecking Routing Instructions in C:\\GT\\ROUTING.BBS...", 0),
+            0U)
+      << h.env.console;
+  EXPECT_EQ(h.Ids(), (std::vector<std::string>{"E12/001"}));
+}
+
 TEST(RoutInstCheck, UnreadableFileKeepsEveryEcho) {
   RoutingHost h;
   h.Table({"E12/001", "E12/002"});

@@ -1,6 +1,7 @@
 #include "support/test_env.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,13 +109,13 @@ std::string ShellCommandFor(const std::string& binary) {
 bool UnderEmulator() { return !std::string_view(ZEP_TEST_EMULATOR).empty(); }
 
 ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
-                         const std::vector<std::string>& args) {
-  return RunBinary(ZEP_BINARY, dir, env_vars, args);
+                         const std::vector<std::string>& args, std::optional<RunAs> as) {
+  return RunBinary(ZEP_BINARY, dir, env_vars, args, as);
 }
 
 ProgramResult RunBinary(const std::string& binary, const std::string& dir,
                         const std::map<std::string, std::string>& env_vars,
-                        const std::vector<std::string>& args) {
+                        const std::vector<std::string>& args, std::optional<RunAs> as) {
   ProgramResult r;
   std::string out_path = dir + "/.zep-test-stdout";
   std::string err_path = dir + "/.zep-test-stderr";
@@ -127,6 +128,10 @@ ProgramResult RunBinary(const std::string& binary, const std::string& dir,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (as && (setgroups(0, nullptr) != 0 || setresgid(as->gid, as->gid, as->gid) != 0 ||
+               setresuid(as->uid, as->uid, as->uid) != 0)) {
+      _exit(126);
+    }
     std::vector<std::string> env_strings;
     env_strings.push_back(std::string("PATH=") + kProgramPath);
     for (const auto& [k, v] : env_vars) env_strings.push_back(k + "=" + v);

@@ -2,9 +2,12 @@
 // captured console and environment variables of the test's own.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -105,9 +108,16 @@ struct ProgramResult {
   std::string out;
   std::string err;
 };
+// With `as`, the program runs as that account (no supplementary groups),
+// as root alone may ask; a child that cannot drop to it ends with 126.
+struct RunAs {
+  uid_t uid;
+  gid_t gid;
+};
 ProgramResult RunBinary(const std::string& binary, const std::string& dir,
                         const std::map<std::string, std::string>& env_vars,
-                        const std::vector<std::string>& args = {});
+                        const std::vector<std::string>& args = {},
+                        std::optional<RunAs> as = std::nullopt);
 
 // The command line that starts `binary`, a program of this build: the
 // program itself, or in a cross build (ZEP_TEST_EMULATOR, set from CMake's
@@ -123,7 +133,8 @@ std::string ShellCommandFor(const std::string& binary);
 
 // RunBinary with the zep program.
 ProgramResult RunProgram(const std::string& dir, const std::map<std::string, std::string>& env_vars,
-                         const std::vector<std::string>& args = {});
+                         const std::vector<std::string>& args = {},
+                         std::optional<RunAs> as = std::nullopt);
 
 // The full path of `name` in the PATH that RunBinary gives its programs, or
 // "" when it is not there.
