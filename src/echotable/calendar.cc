@@ -76,7 +76,8 @@ void Calendar::MoveRows() {
   behind = 0;
   for (int i = 1; i < rows; ++i) {
     CalendarRow& r = row[i];
-    for (int w = kWords - 1; w > 0; --w) r.mail[w] = (r.mail[w] << by) | (r.mail[w - 1] >> (64 - by));
+    for (int w = kWords - 1; w > 0; --w)
+      r.mail[w] = (r.mail[w] << by) | (r.mail[w - 1] >> (64 - by));
     r.mail[0] = (r.mail[0] << by) | (recent[i] >> (64 - by));
     r.mail[kWords - 1] &= kLastWordMask;
     recent[i] = 0;

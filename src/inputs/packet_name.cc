@@ -13,8 +13,8 @@ void FormEchoID(char (&id)[8], char c1, char c2, char c3, char c4, char c5) {
     const auto at = [](char c, int byte) {
       return std::uint64_t{static_cast<unsigned char>(c)} << (8 * byte);
     };
-    std::uint64_t w = at('E', 0) | at(c1, 1) | at(c2, 2) | at('/', 3) | at(c3, 4) | at(c4, 5) |
-                      at(c5, 6);
+    std::uint64_t w =
+        at('E', 0) | at(c1, 1) | at(c2, 2) | at('/', 3) | at(c3, 4) | at(c4, 5) | at(c5, 6);
     // The text ends at the first zero byte (byte 7 at the latest): the
     // bytes after it become zero too.
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <utility>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
@@ -114,7 +114,7 @@ TEST(Sort, RecordsLandWhereTheTextComparisonPutsThem) {
       }
     }
   };
-  const char* const kIds[] = {"E12/001", "e12/001", "E12/00", "E12/0", "E1", "E12/0010",
+  const char* const kIds[] = {"E12/001",  "e12/001",  "E12/00",   "E12/0",    "E1", "E12/0010",
                               "E12/0011", "e12/0010", "E12/\xff", "E12/\x01", ""};
   std::mt19937 rng(7);
   for (int round = 0; round < 300; ++round) {
