@@ -178,7 +178,7 @@ TEST(Calendar, DeferredDayClosesGiveTheCalendarOfDayClosesOneByOne) {
     auto deferred = std::make_unique<Calendar>();
     eager.rows = 5;
     for (int i = 1; i < eager.rows; ++i) {
-      std::snprintf(eager.row[i].EchoID, sizeof eager.row[i].EchoID, "E12/%03d", i);
+      FormatText(eager.row[i].EchoID, "E12/%03d", i);
       eager.row[i].known = static_cast<int16_t>(i == 4 ? 0 : 1);
     }
     eager.OpenDay(1994, "01-01");

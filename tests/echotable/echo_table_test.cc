@@ -126,7 +126,7 @@ TEST(Sort, RecordsLandWhereTheTextComparisonPutsThem) {
       // Every other round distinct IDs (at most 7 characters), the order
       // of their keys alone.
       char distinct[8];
-      std::snprintf(distinct, sizeof distinct, "%c%02d/%03d", "Ee"[rng() % 2], n - i, i * 7 % 13);
+      FormatText(distinct, "%c%02d/%03d", "Ee"[rng() % 2], n - i, i * 7 % 13);
       const char* id = round % 2 == 0 ? distinct : kIds[rng() % std::size(kIds)];
       std::memset(rec.EchoID, 0, sizeof rec.EchoID);
       std::memcpy(rec.EchoID, id, std::min(std::strlen(id), sizeof rec.EchoID));
