@@ -4,20 +4,22 @@
 //
 //   zep_bench_plain GBAG.LOG ZEP.DAT
 //
-// It reads the log with read(2) in blocks of 1 MB, finds each line, keeps
-// the lines that begin with a space or "1" and a digit, takes their first
-// three tokens (date, time, word), passes over those whose date (a date of
-// 4 characters with a leading "0") has no "-" at index 2, closes a day at
+// It reads the log with read(2) in blocks of 1 MB; at each line start it
+// keeps the lines that begin with a space or "1" and a digit, takes their
+// first three tokens (date, time, word), found 8 bytes at a time, and only
+// then looks for the line's end; it passes over the lines whose date (a date
+// of 4 characters with a leading "0") has no "-" at index 2, closes a day at
 // every new date (the counters of the echos: a plain array), and records
 // the packets of each "UNPACK:" stretch, the echo found by a binary search
 // of a plain sorted array of the echo IDs that ZEP.DAT holds (the table a
-// run over the same log wrote). Prints what it counted. Plain code: no
-// vector instructions, one byte at a time where a token is cut, so that a
-// ratio against it says what zep's own rules and structure cost.
+// run over the same log wrote). Prints what it counted. Plain code, as
+// plain code reaches the floor: nothing zep could not do, so that a ratio
+// against it says what zep's own rules and structure cost.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +31,7 @@ constexpr std::size_t kBlock = 1 << 20;
 constexpr int kMaxEchos = 300;
 
 // What a byte is to a token: part of one, a blank between two, or the LF
-// that ends the line (every line handed to Line ends in one).
+// that ends the line (the lines handed to Line end in one).
 enum Kind : unsigned char { kToken, kBlank, kEnd };
 struct Kinds {
   Kind of[256];
@@ -41,11 +43,26 @@ struct Kinds {
 constexpr Kinds kKinds;
 
 // The next token at p: blanks passed over, then the bytes up to the next
-// blank or the line's LF.
+// blank or the line's LF. A token can end only at a byte of at most 0x20,
+// so the bytes are taken 8 at a time (the buffer has room for a word past
+// the last LF).
 const char* Token(const char*& p, std::size_t* len) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
   while (kKinds.of[static_cast<unsigned char>(*p)] == kBlank) ++p;
   const char* start = p;
-  while (kKinds.of[static_cast<unsigned char>(*p)] == kToken) ++p;
+  for (;;) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const std::uint64_t low = (w - kOnes * 0x21) & ~w & kHigh;
+    if (low == 0) {
+      p += sizeof w;
+      continue;
+    }
+    p += std::countr_zero(low) / 8;
+    if (kKinds.of[static_cast<unsigned char>(*p)] != kToken) break;
+    ++p;
+  }
   *len = static_cast<std::size_t>(p - start);
   return start;
 }
@@ -143,17 +160,20 @@ struct Reader {
     ++counts.receipts;
   }
 
-  // The line at p, up to its LF at `end`.
-  void Line(const char* p, const char* end) {
+  // The line at p, which ends in a LF at or before `last`; gives that LF.
+  const char* Line(const char* p, const char* last) {
     ++counts.lines;
-    if (end - p < 2 || (p[0] != ' ' && p[0] != '1') || p[1] < '0' || p[1] > '9') return;
+    if ((p[0] != ' ' && p[0] != '1') || p[1] < '0' || p[1] > '9') {
+      return static_cast<const char*>(std::memchr(p, '\n', last + 1 - p));
+    }
     std::size_t dl, tl, wl;
     const char* d = Token(p, &dl);
     Token(p, &tl);
     const char* w = Token(p, &wl);
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', last + 1 - p));
     // A date of 4 characters is read with a leading "0".
     const std::size_t dash = dl == 4 ? 1 : 2;
-    if (dl <= dash || d[dash] != '-') return;
+    if (dl <= dash || d[dash] != '-') return nl;
     ++counts.dated;
     if (dl > sizeof last_date) dl = sizeof last_date;
     if (!dated || dl != last_len || std::memcmp(d, last_date, dl) != 0) {
@@ -162,7 +182,7 @@ struct Reader {
       last_len = dl;
       dated = true;
     }
-    if (wl == 0) return;
+    if (wl == 0) return nl;
     if (w[0] == 'U' || w[0] == 'u') {
       if (SameNoCase(w, wl, "UNPACK:")) unpacking = true;
     } else if (w[0] == 'P' || w[0] == 'p') {
@@ -170,6 +190,7 @@ struct Reader {
     } else if (unpacking && (w[0] == 'E' || w[0] == 'Q')) {
       Receipt(w, wl);
     }
+    return nl;
   }
 };
 
@@ -205,8 +226,9 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 2;
   }
-  std::vector<char> buf(kBlock * 2 + 1);
-  std::size_t have = 0;
+  // Two blocks, and room for a word past the LF put after the last byte.
+  std::vector<char> buf(kBlock * 2 + 16);
+  std::size_t have = 0;  // the bytes of a line begun in the block before
   for (;;) {
     const ssize_t got = read(fd, buf.data() + have, kBlock);
     if (got < 0) {
@@ -214,19 +236,17 @@ int main(int argc, char** argv) {
       return 2;
     }
     const char* p = buf.data();
-    const char* end = buf.data() + have + got;
+    char* end = buf.data() + have + got;
+    *end = '\n';  // no token runs past the bytes read
     if (got == 0) {
-      buf[have] = '\n';  // the last line may have no LF of its own
-      if (p < end) reader.Line(p, end);
+      if (p < end) reader.Line(p, end);  // the last line may have no LF of its own
       break;
     }
-    while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p))) {
-      reader.Line(p, nl);
-      p = nl + 1;
+    if (const void* last = memrchr(p, '\n', end - p)) {
+      while (p <= last) p = reader.Line(p, static_cast<const char*>(last)) + 1;
     }
     have = static_cast<std::size_t>(end - p);
     if (have >= kBlock) {  // a line of a megabyte or more: cut there
-      buf[have] = '\n';
       reader.Line(p, end);
       have = 0;
     }

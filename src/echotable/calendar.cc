@@ -75,12 +75,27 @@ void Calendar::OpenDay(int year, const char* date_text) {
   if (days < kCalendarDays) ++days;
   std::memmove(&date[1], &date[0], sizeof date[0] * (days - 1));
   date[0] = LogDateOf(year, date_text);
+  ++behind;
+  if (!deferring || behind == kDeferredCloses) MoveRows();
+}
+
+void Calendar::SettleRows() {
+  deferring = false;
+  MoveRows();
+}
+
+void Calendar::MoveRows() {
+  const int by = behind;
+  if (by == 0) return;
+  behind = 0;
   for (int i = 1; i < rows; ++i) {
     CalendarRow& r = row[i];
-    for (int w = kWords - 1; w > 0; --w) r.mail[w] = (r.mail[w] << 1) | (r.mail[w - 1] >> 63);
-    r.mail[0] <<= 1;
+    for (int w = kWords - 1; w > 0; --w)
+      r.mail[w] = (r.mail[w] << by) | (r.mail[w - 1] >> (64 - by));
+    r.mail[0] = (r.mail[0] << by) | (recent[i] >> (64 - by));
     r.mail[kWords - 1] &= kLastWordMask;
-    if (r.known < kCalendarDays) ++r.known;
+    recent[i] = 0;
+    r.known = static_cast<int16_t>(r.known + by < kCalendarDays ? r.known + by : kCalendarDays);
   }
 }
 
@@ -90,6 +105,7 @@ void Calendar::ShiftYears(int by) {
 
 void Calendar::DropNewest(int k) {
   if (k <= 0) return;
+  MoveRows();  // the rows are compacted below: no day close may still wait
   if (k > days) k = days;
   days = static_cast<int16_t>(days - k);
   std::memmove(&date[0], &date[k], sizeof date[0] * days);

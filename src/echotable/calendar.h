@@ -76,11 +76,31 @@ struct Calendar {
 
   // Row i had mail on the open day.
   void Mark(int i) {
-    if (days > 0 && i > 0 && i < rows) row[i].mail[0] |= 1U;
+    if (days <= 0 || i <= 0 || i >= rows) return;
+    if (behind == 0) {
+      row[i].mail[0] |= 1U;
+    } else {
+      recent[i] |= uint64_t{1} << (64 - behind);
+    }
   }
   // A day close: the log day of `date_text` (mm-dd) in `year` is now the
   // open day, a known day of every row.
   void OpenDay(int year, const char* date_text);
+
+  // Day closes one after the other (a log's reading): between DeferRows and
+  // SettleRows the rows move only every kDeferredCloses day closes, not at
+  // each (a day close of a long log would otherwise shift every row's
+  // year), and they are read only after SettleRows.
+  void DeferRows() { deferring = true; }
+  void SettleRows();
+  void MoveRows();  // by the day closes they are behind
+
+  // The day closes the rows have not yet moved by, and the marks of the
+  // days those opened: the day opened by the j-th of them in bit 64 - j.
+  static constexpr int kDeferredCloses = 63;
+  bool deferring = false;
+  int behind = 0;
+  uint64_t recent[kMaxRecords] = {};
   // The years of every log day held move by `by` (the log's years counted
   // anew).
   void ShiftYears(int by);

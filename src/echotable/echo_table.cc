@@ -1,7 +1,11 @@
 #include "echotable/echo_table.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
@@ -49,7 +53,44 @@ void EchoTable::Drop(int i) {
   --s1;
 }
 
+namespace {
+
+// Where every echo ID ends in its field and no two compare equal, the sorted
+// table is the one order of their keys, whatever way it is reached: the
+// records are put in it at once. False, nothing moved, otherwise (where
+// equal IDs are left as the shell sort leaves them).
+bool SortDistinct(EchoTable& table) {
+  const int n = table.InUse() - 1;  // the echos, from record 1
+  if (n < 2) return false;
+  std::array<std::pair<std::uint64_t, int>, kMaxRecords> keys;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  for (int i = 0; i < n; ++i) {
+    const char* id = table.EchoData[i + 1].EchoID;
+    std::uint64_t bytes;
+    std::memcpy(&bytes, id, sizeof bytes);
+    if (((bytes - kOnes) & ~bytes & (kOnes * 0x80)) == 0) return false;  // compared beyond
+    keys[i] = {FieldKeyOrder(table.EchoData[i + 1].EchoID), i + 1};
+  }
+  const auto end = keys.begin() + n;
+  if (std::is_sorted(keys.begin(), end)) {
+    return std::adjacent_find(keys.begin(), end, [](const auto& x, const auto& y) {
+             return x.first == y.first;
+           }) == end;
+  }
+  std::sort(keys.begin(), end);
+  for (int k = 1; k < n; ++k) {
+    if (keys[k].first == keys[k - 1].first) return false;
+  }
+  std::array<Data, kMaxRecords> sorted;
+  for (int k = 0; k < n; ++k) sorted[k] = table.EchoData[keys[k].second];
+  std::copy(sorted.begin(), sorted.begin() + n, table.EchoData + 1);
+  return true;
+}
+
+}  // namespace
+
 void sSort(EchoTable& table) {
+  if (SortDistinct(table)) return;
   int offset = table.InUse();
   const int count = offset;
   for (;;) {
@@ -62,7 +103,11 @@ void sSort(EchoTable& table) {
       for (int i = 1; i < Cmprs; ++i) {
         Data& lo = table.EchoData[i];
         Data& hi = table.EchoData[i + offset];
-        if (KeyCompare(lo.EchoID, hi.EchoID) > 0) {
+        // KeyCompare, on whole words: IDs that differ in their 8 bytes
+        // compare so; only equal ones need the texts.
+        const std::uint64_t x = FieldKeyOrder(lo.EchoID);
+        const std::uint64_t y = FieldKeyOrder(hi.EchoID);
+        if (x > y || (x == y && KeyCompare(lo.EchoID, hi.EchoID) > 0)) {
           Data temp = lo;
           lo = hi;
           hi = temp;

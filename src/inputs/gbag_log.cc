@@ -1,5 +1,6 @@
 #include "inputs/gbag_log.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -26,7 +27,7 @@ bool IsConsidered(const char* g) {
 std::uint64_t StampKey(const char* text) { return KeyOrder(text) & ~std::uint64_t{0xff}; }
 // The same of a text in a field of 8 bytes or more, read a word at once.
 template <std::size_t N>
-std::uint64_t FieldStampKey(const char (&field)[N]) {
+[[gnu::always_inline]] inline std::uint64_t FieldStampKey(const char (&field)[N]) {
   return FieldKeyOrder(field) & ~std::uint64_t{0xff};
 }
 
@@ -47,8 +48,18 @@ bool ReadDatedLine(const char* g, std::size_t len, LogLine* line) {
   if (!IsConsidered(g)) return false;
   line->word = GetlineBreakdown(g, len, line->a, line->b, line->c);
   if (line->a[0] == '\0' || line->a[1] == '\0' || line->a[2] != '-') return false;
-  line->date = FieldStampKey(line->a);
-  line->time = FieldStampKey(line->b);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Each field was set by SetText: its first word holds zeros after the
+    // text's end.
+    std::uint64_t date, time;
+    std::memcpy(&date, line->a, sizeof date);
+    std::memcpy(&time, line->b, sizeof time);
+    line->date = WordKeyOrder(date) & ~std::uint64_t{0xff};
+    line->time = WordKeyOrder(time) & ~std::uint64_t{0xff};
+  } else {
+    line->date = FieldStampKey(line->a);
+    line->time = FieldStampKey(line->b);
+  }
   return true;
 }
 
@@ -278,9 +289,11 @@ bool ReadDays(RunState& rs, Env& env, FileReader& in, Reading* r) {
   const char* g;
   std::size_t len;
   LogLine line{};  // the bytes after each text's end are read too
+  rs.calendar.DeferRows();
   while (in.NextLine(kGbagLine, &g, &len)) {
     if (ReadDatedLine(g, len, &line)) TakeLine(rs, env, search, r, line);
   }
+  rs.calendar.SettleRows();
   return !in.Failed();
 }
 
@@ -422,6 +435,7 @@ void GetGbaginfo(RunState& rs, Env& env) {
 namespace {
 
 // GetlineBreakdown with the tokens cut by `next` (one of the two NextToken).
+// Each field is set by SetText, which ReadDatedLine counts on.
 template <typename Next>
 std::size_t Breakdown(const char* get, Next next, char (&a)[80], char (&b)[80], char (&c)[80]) {
   // A date or time of exactly 4 characters gets a leading "0".

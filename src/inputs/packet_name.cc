@@ -1,5 +1,7 @@
 #include "inputs/packet_name.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/fixed_text.h"
@@ -7,16 +9,27 @@
 namespace zep {
 
 void FormEchoID(char (&id)[8], char c1, char c2, char c3, char c4, char c5) {
-  char chars[8] = {'E', c1, c2, '/', c3, c4, c5, '\0'};
-  // The text ends at the first zero byte.
-  if (c1 == '\0' || c2 == '\0' || c3 == '\0' || c4 == '\0' || c5 == '\0') {
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto at = [](char c, int byte) {
+      return std::uint64_t{static_cast<unsigned char>(c)} << (8 * byte);
+    };
+    std::uint64_t w =
+        at('E', 0) | at(c1, 1) | at(c2, 2) | at('/', 3) | at(c3, 4) | at(c4, 5) | at(c5, 6);
+    // The text ends at the first zero byte (byte 7 at the latest): the
+    // bytes after it become zero too.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    const std::uint64_t zeros = (w - kOnes) & ~w & (kOnes * 0x80);
+    w &= ((zeros & (0 - zeros)) >> 7) - 1;
+    std::memcpy(id, &w, sizeof id);  // written whole at once: a search reads it so
+  } else {
+    char chars[8] = {'E', c1, c2, '/', c3, c4, c5, '\0'};
     bool ended = false;
     for (char& c : chars) {
       ended = ended || c == '\0';
       if (ended) c = '\0';
     }
+    std::memcpy(id, chars, sizeof id);
   }
-  std::memcpy(id, chars, sizeof id);  // written whole at once: a search reads it so
 }
 
 bool ReadPacketName(const char* name, std::size_t len, char (&key)[8], char (&day)[5]) {

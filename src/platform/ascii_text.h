@@ -64,6 +64,23 @@ inline std::uint64_t KeyOrder(const char* text) {
   return order;
 }
 
+// KeyOrder of the first 8 characters of a text as a word, the first in the
+// lowest byte and 0 for each byte after the text's end (as a little-endian
+// machine reads a field's first word once SetText has set the text in it).
+[[gnu::always_inline]] inline std::uint64_t WordKeyOrder(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  // Only a byte with bit 0x40 set can be a letter: a date or a time has none.
+  if ((w & (kOnes * 0x40)) != 0) {
+    // a to z (0x61 to 0x7a) down to A to Z; no carry crosses a byte.
+    const std::uint64_t low7 = w & (kOnes * 0x7f);
+    const std::uint64_t from_a = (low7 + kOnes * (0x80 - 'a')) & ~w & kHigh;
+    const std::uint64_t past_z = (low7 + kOnes * (0x80 - 'z' - 1)) & ~w & kHigh;
+    w -= (from_a & ~past_z) >> 2;  // 0x80 >> 2 is the 0x20 between the cases
+  }
+  return __builtin_bswap64(w);
+}
+
 // KeyOrder of a text in a field of 8 bytes or more (the bytes after its end
 // may hold anything), on one word at once: the search of the echo table
 // compares an ID so at every probe, and the bagger log the date and time of
@@ -82,12 +99,7 @@ template <std::size_t N>
     // bytes above the first zero byte).
     const std::uint64_t zeros = (w - kOnes) & ~w & kHigh;
     if (zeros != 0) w &= ((zeros & (0 - zeros)) >> 7) - 1;
-    // a to z (0x61 to 0x7a) down to A to Z; no carry crosses a byte.
-    const std::uint64_t low7 = w & (kOnes * 0x7f);
-    const std::uint64_t from_a = (low7 + kOnes * (0x80 - 'a')) & ~w & kHigh;
-    const std::uint64_t past_z = (low7 + kOnes * (0x80 - 'z' - 1)) & ~w & kHigh;
-    w -= (from_a & ~past_z) >> 2;  // 0x80 >> 2 is the 0x20 between the cases
-    return __builtin_bswap64(w);
+    return WordKeyOrder(w);
   }
 }
 

@@ -168,6 +168,49 @@ TEST(Calendar, DaysAreHeldNewestFirstUpToAYear) {
   EXPECT_EQ(cal->date[kCalendarDays - 1].year, 1995);
 }
 
+// Rows that join with some known days already (as AlignCalendar leaves
+// them), marked by a rule of their own, then `closes` day closes, the rows
+// moved at each close or deferred: the file images must be the same.
+TEST(Calendar, DeferredDayClosesGiveTheCalendarOfDayClosesOneByOne) {
+  for (const int closes : {0, 1, 2, 62, 63, 64, 126, 127, 300, 366, 367, 800}) {
+    SCOPED_TRACE(closes);
+    Calendar eager;
+    auto deferred = std::make_unique<Calendar>();
+    eager.rows = 5;
+    for (int i = 1; i < eager.rows; ++i) {
+      FormatText(eager.row[i].EchoID, "E12/%03d", i);
+      eager.row[i].known = static_cast<int16_t>(i == 4 ? 0 : 1);
+    }
+    eager.OpenDay(1994, "01-01");
+    eager.row[3].mail[0] = 1;
+    *deferred = eager;
+    deferred->DeferRows();
+    const auto marked = [](int i, int day) {
+      return (i == 1 && day % 7 == 0) || (i == 2 && day % 64 < 3) || (i == 3 && day >= 300);
+    };
+    for (int day = 1; day <= closes; ++day) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%02d-%02d", day / 28 % 12 + 1, day % 28 + 1);
+      eager.OpenDay(1994 + day / 336, text);
+      deferred->OpenDay(1994 + day / 336, text);
+      for (int i = 1; i < eager.rows; ++i) {
+        if (!marked(i, day)) continue;
+        eager.Mark(i);
+        deferred->Mark(i);
+        deferred->Mark(i);  // a further receipt marks nothing more
+      }
+    }
+    deferred->SettleRows();
+    EXPECT_EQ(EncodeCalendar(*deferred), EncodeCalendar(eager));
+    // Moved, the rows are as day closes one by one leave them again.
+    deferred->OpenDay(1996, "02-01");
+    deferred->Mark(2);
+    eager.OpenDay(1996, "02-01");
+    eager.Mark(2);
+    EXPECT_EQ(EncodeCalendar(*deferred), EncodeCalendar(eager));
+  }
+}
+
 TEST(Calendar, AlignKeepsRowsByEchoIdAndStartsNewEchosOnTheOpenDay) {
   auto table = NewTable();
   SetStamp(*table, "03-05", "01:00", "1994");

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
@@ -89,6 +92,56 @@ TEST(Sort, RandomTablesEndInOrderTouchingOnlyTheirRange) {
     int pos = -1, found = 1;
     bSearch(*t, "E99/999", &pos, &found);
     EXPECT_EQ(found, 0);
+  }
+}
+
+// The table's sort as the one comparison gives it, record by record:
+// where records land among IDs that differ only in case, that are a prefix
+// of one another, or that fill their 8 bytes (compared on into the field
+// after them, EchoDay), the same swaps as KeyCompare's.
+TEST(Sort, RecordsLandWhereTheTextComparisonPutsThem) {
+  const auto shell_sort = [](EchoTable& table) {
+    const int count = table.InUse();
+    for (int offset = count / 2; offset > 0; offset /= 2) {
+      for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (int i = 1; i < count - offset; ++i) {
+          if (KeyCompare(table.EchoData[i].EchoID, table.EchoData[i + offset].EchoID) > 0) {
+            std::swap(table.EchoData[i], table.EchoData[i + offset]);
+            swapped = true;
+          }
+        }
+      }
+    }
+  };
+  const char* const kIds[] = {"E12/001",  "e12/001",  "E12/00",   "E12/0",    "E1", "E12/0010",
+                              "E12/0011", "e12/0010", "E12/\xff", "E12/\x01", ""};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300; ++round) {
+    auto t = NewTable();
+    t->NewStamp();
+    const int n = 1 + static_cast<int>(rng() % 40);
+    for (int i = 1; i <= n; ++i) {
+      Data& rec = t->EchoData[i];
+      // Every other round distinct IDs (at most 7 characters), the order
+      // of their keys alone.
+      char distinct[8];
+      FormatText(distinct, "%c%02d/%03d", "Ee"[rng() % 2], n - i, i * 7 % 13);
+      const char* id = round % 2 == 0 ? distinct : kIds[rng() % std::size(kIds)];
+      std::memset(rec.EchoID, 0, sizeof rec.EchoID);
+      std::memcpy(rec.EchoID, id, std::min(std::strlen(id), sizeof rec.EchoID));
+      std::snprintf(rec.EchoDay, sizeof rec.EchoDay, "%c", static_cast<char>('A' + rng() % 3));
+      rec.NoDays = static_cast<int16_t>(i);
+    }
+    t->s1 = static_cast<int16_t>(n + 1);
+    auto want = NewTable();
+    *want = *t;
+    shell_sort(*want);
+    sSort(*t);
+    for (int i = 0; i <= n; ++i) {
+      ASSERT_EQ(std::memcmp(&t->EchoData[i], &want->EchoData[i], sizeof(Data)), 0)
+          << "round " << round << ", record " << i;
+    }
   }
 }
 

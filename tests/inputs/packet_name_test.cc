@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace zep {
 namespace {
 
@@ -38,6 +40,24 @@ TEST(PacketName, EchoIdFormEndsAtAZero) {
   EXPECT_STREQ(id, "E12/");
   FormEchoID(id, '\0', '2', '3', '4', '5');
   EXPECT_STREQ(id, "E");
+  // Written whole: the bytes after the text's end are zero (the table's
+  // search memo keys its 8 bytes as they stand), and any other byte stays.
+  const struct {
+    char c[5];
+    char want[8];
+  } kCases[] = {
+      {{'1', '2', '3', '4', '6'}, {'E', '1', '2', '/', '3', '4', '6', 0}},
+      {{'1', '2', '3', '4', '\0'}, {'E', '1', '2', '/', '3', '4', 0, 0}},
+      {{'1', '\0', '3', '4', '5'}, {'E', '1', 0, 0, 0, 0, 0, 0}},
+      {{'\xff', '\x01', '\x80', '\x7f', '\x1a'},
+       {'E', '\xff', '\x01', '/', '\x80', '\x7f', '\x1a', 0}},
+      {{'\x01', '\xff', '\0', '\xff', '\x01'}, {'E', '\x01', '\xff', '/', 0, 0, 0, 0}},
+  };
+  for (const auto& c : kCases) {
+    std::memset(id, 'x', sizeof id);
+    FormEchoID(id, c.c[0], c.c[1], c.c[2], c.c[3], c.c[4]);
+    EXPECT_EQ(std::memcmp(id, c.want, sizeof id), 0) << c.want;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <random>
 #include <string>
@@ -26,7 +27,7 @@ TEST(KeyCompare, AsWholeNumbersForTextsOfSevenCharactersOrFewer) {
   // KeyOrder and FieldKeyOrder order texts as KeyCompare does whenever one
   // of the two has at most 7 characters, and are equal exactly when it
   // gives 0; FieldKeyOrder reads the first 8 bytes of a field, whatever
-  // lies after the text's end.
+  // lies after the text's end, WordKeyOrder a word with zeros after it.
   std::mt19937 rng(7);
   const std::string chars = "aAzZeE09/-:[`{\xe9\xc9\x01 ";
   const auto text = [&](std::size_t max) {
@@ -50,6 +51,15 @@ TEST(KeyCompare, AsWholeNumbersForTextsOfSevenCharactersOrFewer) {
     std::memset(wide, static_cast<int>(rng()), sizeof wide);
     std::memcpy(wide, b.c_str(), b.size() + 1);
     ASSERT_EQ(FieldKeyOrder(wide), y) << b;
+    // WordKeyOrder of the first word of a field that SetText has set.
+    if constexpr (std::endian::native == std::endian::little) {
+      char set[80];
+      std::memset(set, static_cast<int>(rng()), sizeof set);
+      SetText(set, std::string_view(b));
+      std::uint64_t word;
+      std::memcpy(&word, set, sizeof word);
+      ASSERT_EQ(WordKeyOrder(word), y) << b;
+    }
   }
 }
 
