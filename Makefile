@@ -65,10 +65,12 @@ win64:
 	  $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# Under wine, in a wine prefix of its own (made on the first run).
+# Under wine, in a wine prefix of its own (made on the first run), with one
+# wine server kept for the whole suite (it ends half a minute after the last
+# test), which the parallel tests then do not race to start.
 test-win64: win64
 	@export WINEPREFIX="$${WINEPREFIX:-$(CURDIR)/$(WIN_BUILD)/wineprefix}"; \
-	  mkdir -p "$$WINEPREFIX" && wine wineboot --init >/dev/null 2>&1; \
+	  mkdir -p "$$WINEPREFIX" && { wineserver -p30 || true; } && wine wineboot --init >/dev/null 2>&1; \
 	  ZEP_TEST_TEMP='Z:\tmp' ctest --test-dir $(WIN_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # zep-1.10-win64.zip: the two programs, the README as Windows text and the
