@@ -67,6 +67,20 @@ void SayLeftoverRemoved(Env& env, const std::string& path) {
 
 FileWriter::~FileWriter() { Discard(); }
 
+bool FileWriter::Start(Env& env, const char* path, Mode mode, std::string* real) {
+  Discard();
+  failed_ = false;
+  refused_ = false;
+  reason_.clear();
+  mode_ = mode;
+  buffer_.clear();
+  keep_fault_.clear();
+  if (env.MapPath(path, real)) return true;
+  reason_ = "drive not mapped";
+  failed_ = true;
+  return false;
+}
+
 void FileWriter::Fail(const char* what, int err) {
   if (!failed_) reason_ = ErrorText(what, err);
   failed_ = true;

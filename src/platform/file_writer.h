@@ -116,6 +116,10 @@ class FileWriter {
   const std::string& Target() const { return target_; }
 
  private:
+  // The start of Create on every system: the writer emptied for a new file
+  // of `mode` and `path` mapped to the Linux or Windows path `real`. False
+  // (the writer failed) when the path's drive is not mapped.
+  bool Start(Env& env, const char* path, Mode mode, std::string* real);
   void AppendBytes(const char* data, std::size_t n);
   bool FlushBuffer();
   void Fail(const char* what, int err);

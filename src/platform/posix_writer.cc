@@ -447,19 +447,8 @@ void FileWriter::CloseDirs() {
 }
 
 bool FileWriter::Create(Env& env, const char* path, Mode mode, AtLink links) {
-  Discard();
-  failed_ = false;
-  refused_ = false;
-  reason_.clear();
-  mode_ = mode;
-  buffer_.clear();
-  keep_fault_.clear();
   std::string real;
-  if (!env.MapPath(path, &real)) {
-    reason_ = "drive not mapped";
-    failed_ = true;
-    return false;
-  }
+  if (!Start(env, path, mode, &real)) return false;
   Place place;
   PathWalk walk;
   if (!walk.Resolve(real, links == AtLink::kFollow, &place)) {

@@ -74,6 +74,21 @@ bool PathExists(const std::string& path) {
 
 namespace {
 constexpr const char* kProgramPath = "/usr/bin:/bin";
+
+// A started program's environment: the programs' path and the variables given.
+std::vector<std::string> ProgramEnvironment(const std::map<std::string, std::string>& env_vars) {
+  std::vector<std::string> env_strings{std::string("PATH=") + kProgramPath};
+  for (const auto& [k, v] : env_vars) env_strings.push_back(k + "=" + v);
+  return env_strings;
+}
+
+// Words as execve takes them: pointers into `words`, ended by a null.
+std::vector<char*> ExecList(std::vector<std::string>& words) {
+  std::vector<char*> list;
+  for (auto& s : words) list.push_back(s.data());
+  list.push_back(nullptr);
+  return list;
+}
 }  // namespace
 
 std::string FindProgram(const std::string& name) {
@@ -107,17 +122,11 @@ ProgramResult RunBinary(const std::string& binary, const std::string& dir,
                setresuid(as->uid, as->uid, as->uid) != 0)) {
       _exit(126);
     }
-    std::vector<std::string> env_strings;
-    env_strings.push_back(std::string("PATH=") + kProgramPath);
-    for (const auto& [k, v] : env_vars) env_strings.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> env_strings = ProgramEnvironment(env_vars);
+    std::vector<char*> envp = ExecList(env_strings);
     std::vector<std::string> argv_strings = CommandFor(binary);
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ExecList(argv_strings);
     execve(argv_strings[0].c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -137,16 +146,11 @@ StartedProgram::StartedProgram(const std::string& dir,
                                const std::vector<std::string>& args, unsigned alarm_seconds)
     : out_path_(out_dir + "/.zep-test-stdout"), err_path_(out_dir + "/.zep-test-stderr") {
   // Everything the child needs is made before the fork.
-  std::vector<std::string> env_strings{"PATH=/usr/bin:/bin"};
-  for (const auto& [k, v] : env_vars) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  std::vector<std::string> env_strings = ProgramEnvironment(env_vars);
+  std::vector<char*> envp = ExecList(env_strings);
   std::vector<std::string> argv_strings = CommandFor(ZEP_BINARY);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ExecList(argv_strings);
 
   pid_ = fork();
   if (pid_ == 0) {

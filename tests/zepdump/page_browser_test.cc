@@ -1,11 +1,11 @@
 // The page that zepdump --html makes, as a browser and a validator see it:
 // well formed to the letter, and drawn by headless Chromium.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <sstream>
 
 #include "support/test_env.h"
+#include "zepdump/screenshot.h"
 #include "zepdump/tables.h"
 
 namespace zep {
@@ -73,21 +73,8 @@ TEST_F(PageTest, HeadlessChromiumDrawsIt) {
     GTEST_SKIP() << "chromium, timeout or python3 is not installed: the page is not drawn";
   }
   const std::string png = dir / "zep.png";
-  std::vector<std::string> args = {"90",
-                                   chromium,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--hide-scrollbars",
-                                   "--user-data-dir=" + dir / "profile",
-                                   "--window-size=900,700",
-                                   "--screenshot=" + png};
-  if (geteuid() == 0) args.push_back("--no-sandbox");  // Chromium's sandbox refuses root
-  args.push_back("file://" + page);
+  const std::vector<std::string> args =
+      testing::ScreenshotCommand(chromium, dir / "profile", 900, 700, png, page);
   auto r = RunBinary(timeout, dir.path(), {{"HOME", dir.path()}}, args);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(testing::PathExists(png)) << r.err;

@@ -2,7 +2,6 @@
 // Chromium as a desktop and as a phone show it: each echo's strip of days
 // and the mark of an echo beyond its usual silence.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "echotable/calendar.h"
 #include "platform/fixed_text.h"
 #include "support/test_env.h"
+#include "zepdump/screenshot.h"
 #include "zepdump/tables.h"
 
 namespace zep {
@@ -75,21 +75,8 @@ struct RhythmPage : ::testing::Test {
     const std::string python = FindProgram("python3");
     if (chromium.empty() || timeout.empty() || python.empty()) return {};
     const std::string png = dir / ("zep" + std::to_string(width) + ".png");
-    std::vector<std::string> args = {"90",
-                                     chromium,
-                                     "--headless",
-                                     "--disable-gpu",
-                                     "--disable-quic",
-                                     "--no-first-run",
-                                     "--disable-background-networking",
-                                     "--disable-component-update",
-                                     "--disable-sync",
-                                     "--hide-scrollbars",
-                                     "--user-data-dir=" + dir / "profile",
-                                     "--window-size=" + std::to_string(width) + ",1400",
-                                     "--screenshot=" + png};
-    if (geteuid() == 0) args.push_back("--no-sandbox");  // Chromium's sandbox refuses root
-    args.push_back("file://" + page);
+    const std::vector<std::string> args =
+        testing::ScreenshotCommand(chromium, dir / "profile", width, 1400, png, page);
     auto r = RunBinary(timeout, dir.path(), {{"HOME", dir.path()}}, args);
     EXPECT_EQ(r.status, 0) << r.err;
     auto seen = RunBinary(python, dir.path(), {},
