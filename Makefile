@@ -67,10 +67,13 @@ win64:
 
 # Under wine, in a wine prefix of its own (made on the first run), with one
 # wine server kept for the whole suite (it ends half a minute after the last
-# test), which the parallel tests then do not race to start.
+# test), which the parallel tests then do not race to start. The server that
+# made the prefix is stopped first: in its session wine's task service does
+# not start (schtasks fails until the server has started again).
 test-win64: win64
 	@export WINEPREFIX="$${WINEPREFIX:-$(CURDIR)/$(WIN_BUILD)/wineprefix}"; \
-	  mkdir -p "$$WINEPREFIX" && { wineserver -p30 || true; } && wine wineboot --init >/dev/null 2>&1; \
+	  mkdir -p "$$WINEPREFIX" && wine wineboot --init >/dev/null 2>&1; \
+	  wineserver -k 2>/dev/null; { wineserver -p30 || true; }; \
 	  ZEP_TEST_TEMP='Z:\tmp' ctest --test-dir $(WIN_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # zep-1.10-win64.zip: the two programs, the README as Windows text and the
