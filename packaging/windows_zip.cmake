@@ -27,11 +27,15 @@ if(STRIP)
   endif()
 endif()
 
-# A text file as Windows keeps it: every line ended with CR LF.
+# A text as Windows keeps it: every line ended with CR LF.
+function(windows_lines var)
+  string(REPLACE "\r\n" "\n" text "${${var}}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
 function(windows_text from to)
   file(READ ${from} text)
-  string(REPLACE "\r\n" "\n" text "${text}")
-  string(REPLACE "\n" "\r\n" text "${text}")
+  windows_lines(text)
   file(WRITE ${to} "${text}")
 endfunction()
 
@@ -46,8 +50,8 @@ string(REPLACE "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
 if(utf16_task STREQUAL task)
   message(FATAL_ERROR "zep-task.xml does not begin with the UTF-8 declaration this script replaces")
 endif()
+windows_lines(utf16_task)
 file(WRITE ${OUT_DIR}/zip/task.utf8 "${utf16_task}")
-windows_text(${OUT_DIR}/zip/task.utf8 ${OUT_DIR}/zip/task.utf8)
 execute_process(
   COMMAND sh -c "printf '\\357\\273\\277' && cat \"$0\"" ${OUT_DIR}/zip/task.utf8
   COMMAND iconv -f UTF-8 -t UTF-16LE

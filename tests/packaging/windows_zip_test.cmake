@@ -36,6 +36,13 @@ if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "the zip holds ${entries}, not ${expected}")
 endif()
 set(dir ${WORK_DIR}/unpacked/${name})
+# The folder as the emulated Windows names it (wine's Z: is this machine's
+# root).
+if(EMULATOR)
+  set(windows_dir "Z:${dir}")
+else()
+  set(windows_dir "${dir}")
+endif()
 
 # A text file whose every line ends with CR LF, and which says what
 # `source` says. (file(READ) reads a text line by line, CR LF as LF, so the
@@ -118,11 +125,7 @@ endif()
 # the bytes, and elements that Windows refuses; the byte checks above stand
 # for the declaration.
 set(task_name "ZEP zip test")
-if(EMULATOR)
-  set(task_file "Z:${dir}/zep-task.xml")
-else()
-  set(task_file "${dir}/zep-task.xml")
-endif()
+set(task_file "${windows_dir}/zep-task.xml")
 execute_process(COMMAND ${EMULATOR} schtasks /Create /TN ${task_name} /XML ${task_file} /F
   TIMEOUT 60 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 execute_process(COMMAND ${EMULATOR} schtasks /Delete /TN ${task_name} /F OUTPUT_QUIET ERROR_QUIET)
@@ -133,13 +136,8 @@ endif()
 # zep-task.cmd runs the zep.exe beside it with the drive it sets, each
 # night's console lines after the last night's in zep-nightly.log (the
 # example's drive D:\dosbox\c is not there, which the log says).
-if(EMULATOR)
-  set(cmd_file "Z:${dir}/zep-task.cmd")
-else()
-  set(cmd_file "${dir}/zep-task.cmd")
-endif()
 foreach(night 1 2)
-  execute_process(COMMAND ${EMULATOR} cmd /c ${cmd_file} TIMEOUT 60 RESULT_VARIABLE status
+  execute_process(COMMAND ${EMULATOR} cmd /c ${windows_dir}/zep-task.cmd TIMEOUT 60 RESULT_VARIABLE status
     OUTPUT_QUIET ERROR_QUIET)
 endforeach()
 file(STRINGS ${dir}/zep-nightly.log banners REGEX "^ZEP run of ")
