@@ -9,9 +9,7 @@
 
 #include "driver/host_config.h"
 #include "driver/zep.h"
-#include "echotable/data_file.h"
 #include "echotable/echo_table.h"
-#include "inputs/echo_list.h"
 #include "inputs/gbag_log.h"
 #include "inputs/mailin.h"
 #include "platform/ascii_text.h"
@@ -20,9 +18,6 @@
 #include "platform/fixed_text.h"
 #include "reports/zep_bbs.h"
 #include "reports/zep_err.h"
-#include "routing/mess_dist.h"
-#include "routing/rout_inst.h"
-#include "routing/rout_update.h"
 
 namespace zep {
 
@@ -118,7 +113,6 @@ class Check {
   }
   void Report();
   void Options(int argc, char** args);
-  void ReadingPhases();
   void Table();
   void Log(const std::string& stamp_date, bool fresh);
   void Mailin();
@@ -137,17 +131,6 @@ class Check {
   std::string stamp_date_;
   bool fresh_ = true;
 };
-
-void Check::ReadingPhases() {
-  RoutInstCheck(rs_, held_);
-  SetFalse(rs_, held_);
-  DeleteOldEchos(rs_, held_);
-  sSort(rs_.table);
-  MessDistCheck(rs_, held_);
-  EchoListCheck(rs_, held_);
-  GetGbaginfo(rs_, held_);
-  Getfiles(rs_, held_);
-}
 
 void Check::Options(int argc, char** args) {
   if (argc == 0) {
@@ -350,7 +333,7 @@ int Check::Run(int argc, char** args) {
     const bool fresh = fresh_;
     // The run's reading phases, on this run state, where a run would come
     // to them; nothing is written.
-    if (!stops_) ReadingPhases();
+    if (!stops_) ReadingPhases(rs_, held_);
     // Of what the reading phases say, the host file errors and the paths
     // that lead nowhere are the setup's; the places where the host's files
     // disagree are counted below, not shown.

@@ -148,6 +148,18 @@ bool LoadTable(RunState& rs, Env& env) {
   return true;
 }
 
+void ReadingPhases(RunState& rs, Env& env) {
+  RoutInstCheck(rs, env);
+  SetFalse(rs, env);
+  DeleteOldEchos(rs, env);
+  sSort(rs.table);
+  MessDistCheck(rs, env);
+  EchoListCheck(rs, env);
+  AlignCalendar(rs.calendar, rs.table);
+  GetGbaginfo(rs, env);
+  Getfiles(rs, env);
+}
+
 int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseconds lock_wait) {
   // Set-up.
   env.ClearScreen();
@@ -213,15 +225,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   rs.KeepCalendar = keep_calendar ? 1 : 0;
 
   // The phases.
-  RoutInstCheck(rs, env);
-  SetFalse(rs, env);
-  DeleteOldEchos(rs, env);
-  sSort(rs.table);
-  MessDistCheck(rs, env);
-  EchoListCheck(rs, env);
-  AlignCalendar(rs.calendar, rs.table);
-  GetGbaginfo(rs, env);
-  Getfiles(rs, env);
+  ReadingPhases(rs, env);
   MarkReceived(rs.calendar, rs.table);
   // A report that could not be written sets WriteFault; one whose name was
   // refused is a host file error.

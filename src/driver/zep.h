@@ -32,6 +32,13 @@ void Screen(RunState& rs, Env& env);
 // there but cannot be used, which the console has said.
 bool LoadTable(RunState& rs, Env& env);
 
+// The phases that read the host's files into the loaded table, in the
+// run's order: the routing instructions, message distribution, the echo
+// list, the bagger log (with the receipt calendar laid out beside the
+// table first) and MAILIN. They write no file; the setup check runs them
+// too.
+void ReadingPhases(RunState& rs, Env& env);
+
 // The whole run: set-up, the gate, loading, the phases and the save.
 // `args` are the command-line words after the program name (they are
 // changed in place by the option passes). Returns the exit status. A run
