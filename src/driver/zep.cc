@@ -220,9 +220,10 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   // The night the loaded table stands for: ZEP.BAK keeps the table of the
   // night before, so a second run in one night leaves it alone.
   const Data loaded_stamp = rs.table.EchoData[0];
+  // False when ZEP.HIS exists but could not be read: it is then left as it
+  // is.
   bool keep_calendar = true;
   GetCalendar(rs.calendar, env, rs.gtpath, rs.table, &keep_calendar);
-  rs.KeepCalendar = keep_calendar ? 1 : 0;
 
   // The phases.
   ReadingPhases(rs, env);
@@ -237,8 +238,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   // (killed, or the table's write failing) leaves a calendar a run ahead of
   // ZEP.DAT, which the next run rolls back to the table, where a calendar
   // behind its table could not know what it missed.
-  const bool calendar_saved =
-      rs.KeepCalendar == 0 || SaveCalendar(rs.calendar, env, rs.gtpath, rs.table);
+  const bool calendar_saved = !keep_calendar || SaveCalendar(rs.calendar, env, rs.gtpath, rs.table);
   if (!calendar_saved) rs.WriteFault = 1;
   const bool dat_saved = SaveData(rs.table, env, rs.gtpath, new_night);
   if (!dat_saved) rs.WriteFault = 1;

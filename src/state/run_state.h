@@ -76,8 +76,6 @@ struct RunState {
   // unreadable, or more than the lists hold): DeleteOldEchos then drops
   // nothing, so that no record is lost to a line that was never seen.
   int16_t KeepEchos = 0;
-  // 0 when ZEP.HIS exists but could not be read: it is then left as it is.
-  int16_t KeepCalendar = 1;
 
   // Paths and file names.
   PathText gtpath = {};  // host directory, upper case, ending in a backslash
