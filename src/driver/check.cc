@@ -173,12 +173,13 @@ void Check::Table() {
     item.detail = present ? "no table in it: a run begins a new table"
                           : "not found: a run begins a new table";
   } else {
-    const Data& stamp = rs_.table.EchoData[0];
-    stamp_date_ = stamp.EchoID;
-    fresh_ = std::strcmp(stamp.EchoID, "00-00") == 0;
-    item.detail = std::to_string(rs_.table.InUse() - 1) + " echo records, " +
-                  (fresh_ ? std::string("no log day read yet")
-                          : "stamp " + stamp_date_ + " " + stamp.Source + " " + stamp.EchoDay);
+    const EchoTable& table = rs_.table;
+    stamp_date_ = table.StampDate();
+    fresh_ = table.FreshStamp();
+    item.detail =
+        std::to_string(table.InUse() - 1) + " echo records, " +
+        (fresh_ ? std::string("no log day read yet")
+                : "stamp " + stamp_date_ + " " + table.StampTime() + " " + table.StampYear());
   }
   Gather();
 }
