@@ -16,6 +16,7 @@
 #include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
+#include "platform/format.h"
 #include "reports/zep_bbs.h"
 #include "reports/zep_err.h"
 
@@ -224,7 +225,7 @@ void Check::Mailin() {
   } else if (FileExists(held_, dir.c_str()) != Exists::kYes) {
     item.detail = "not found: no mail waiting";
   } else {
-    item.detail = std::to_string(count) + (count == 1 ? " mail file" : " mail files");
+    item.detail = CountOf(count, "mail file");
   }
 }
 
@@ -371,8 +372,7 @@ int Check::Run(int argc, char** args) {
   if (gtpath_value != nullptr) {
     CountMissingDist(rs_);
     const int disagree = ErrorLines(rs_);
-    Say("ZEPERR.LOG would list " + std::to_string(disagree) +
-        (disagree == 1 ? " place" : " places") +
+    Say("ZEPERR.LOG would list " + CountOf(disagree, "place") +
         " where the host's files disagree (to mend in the host's files, no fault of the setup).");
     Outputs();
   }

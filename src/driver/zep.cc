@@ -15,6 +15,7 @@
 #include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
+#include "platform/format.h"
 #include "platform/run_lock.h"
 #include "reports/zep_bbs.h"
 #include "reports/zep_err.h"
@@ -59,10 +60,6 @@ std::string NameList(const std::vector<const char*>& names) {
   return text;
 }
 
-std::string Counted(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // The line that ends a run that went through its phases: what it counted,
 // and which files it wrote and which not.
 void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat, bool calendar) {
@@ -86,14 +83,13 @@ void SayDone(RunState& rs, Env& env, bool bbs, bool err, bool dat, bool calendar
   std::string hosts;
   if (rs.HostFileErrCount != 0) {
     hosts = "; " +
-            Counted(rs.HostFileErrCount > kHostFileErrSize ? kHostFileErrSize : rs.HostFileErrCount,
-                    "host file error", "host file errors") +
+            CountOf(rs.HostFileErrCount > kHostFileErrSize ? kHostFileErrSize : rs.HostFileErrCount,
+                    "host file error") +
             (err ? ", listed in " + std::string(BaseName(rs.ZEPErrFile)) : "");
   }
   env.Say("\r\nZEP done: %s, %d not received for %s or more, %s; %s%s.",
-          Counted(s1 - 1, "echo", "echos").c_str(), listed, Counted(rs.Days, "day", "days").c_str(),
-          Counted(ErrorLines(rs), "error line", "error lines").c_str(), files.c_str(),
-          hosts.c_str());
+          CountOf(s1 - 1, "echo").c_str(), listed, CountOf(rs.Days, "day").c_str(),
+          CountOf(ErrorLines(rs), "error line").c_str(), files.c_str(), hosts.c_str());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
+#include "platform/format.h"
 #include "platform/text_reader.h"
 
 namespace zep {
@@ -151,10 +152,6 @@ std::string EscapeText(std::string_view s) {
     }
   }
   return out;
-}
-
-std::string CountOf(std::size_t n, const char* thing) {
-  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
 bool ReadTableImage(Env& env, const char* path, TableImage* table, std::string* reason) {

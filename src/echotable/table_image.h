@@ -43,7 +43,4 @@ std::string FieldText(const char (&field)[N]) {
 // outside printable ASCII as \xHH, a backslash as two.
 std::string EscapeText(std::string_view s);
 
-// "1 echo", "2 echos": a count and its thing, in the plural but for one.
-std::string CountOf(std::size_t n, const char* thing);
-
 }  // namespace zep

@@ -38,4 +38,8 @@ std::string ErrorText(const char* what, int err) {
   return std::string(what) + ": " + std::strerror(err);
 }
 
+std::string CountOf(long long n, const char* thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 }  // namespace zep

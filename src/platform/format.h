@@ -18,4 +18,8 @@ std::string VFormat(const char* fmt, va_list ap);
 // the file classes give their reasons.
 std::string ErrorText(const char* what, int err);
 
+// "1 echo", "2 echos", "-1 days": a count and its thing, in the plural but
+// for one.
+std::string CountOf(long long n, const char* thing);
+
 }  // namespace zep

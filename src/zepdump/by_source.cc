@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/ascii_text.h"
+#include "platform/format.h"
 #include "zepdump/silence.h"
 
 namespace zep {
@@ -78,7 +79,7 @@ std::string TextForm(const std::vector<SourceSummary>& sources, const TableImage
                      const std::string& name, int days) {
   std::string out = "File:   " + EscapeText(name) + "\n";
   out += "Stamp:  " + StampLine(table, EscapeText) + "\n";
-  out += "Quiet:  at least " + CountOf(static_cast<std::size_t>(days), "day") + " without mail\n";
+  out += "Quiet:  at least " + CountOf(days, "day") + " without mail\n";
   if (sources.empty()) return out + "\nNo echo in the table.\n";
   std::vector<std::vector<std::string>> lines = {
       {"Source", "Echos", "Silent", "Shortest", "Longest", "Latest", "Link"}};

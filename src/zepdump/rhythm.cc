@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/format.h"
 #include "zepdump/silence.h"
 
 namespace zep {
@@ -107,8 +108,7 @@ std::string FormatRhythm(const TableImage& table, const Calendar* cal, int days,
   }
   const std::string headings[3] = {
       "Beyond their usual silence",
-      "No usual silence yet, silent " + CountOf(static_cast<std::size_t>(days), "day") + " or more",
-      "The others"};
+      "No usual silence yet, silent " + CountOf(days, "day") + " or more", "The others"};
   const std::vector<bool> right = {false, false, true, true, true, true, true, true, false};
   for (int g = 0; g < 3; ++g) {
     out += (g == 0 ? "" : "\n") + headings[g] + ": " + std::to_string(groups[g].size()) + "\n";

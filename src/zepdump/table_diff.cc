@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/ascii_text.h"
+#include "platform/format.h"
 #include "zepdump/rhythm.h"
 #include "zepdump/silence.h"
 
@@ -121,7 +122,7 @@ std::string TextDiff(const TableDiff& diff, const DiffSide& before, const DiffSi
   };
   side("Before: ", before);
   side("After:  ", after);
-  out += "Quiet:  at least " + CountOf(static_cast<std::size_t>(days), "day") + " without mail\n";
+  out += "Quiet:  at least " + CountOf(days, "day") + " without mail\n";
   const std::vector<bool> right = {false, true, false, false, true, false};
   for (std::size_t g = 0; g < kChangeGroups; ++g) {
     const std::vector<EchoChange>& changes = diff.groups[g];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fixed_text.h"
+#include "platform/format.h"
 #include "zepdump/by_source.h"
 #include "zepdump/rhythm.h"
 #include "zepdump/silence.h"
@@ -49,12 +50,12 @@ int BandOf(int no_days, int days) {
 
 std::string BandLabel(int band, int days) {
   auto range = [](int from, int to) {
-    return from == to ? CountOf(static_cast<std::size_t>(from), "day")
+    return from == to ? CountOf(from, "day")
                       : std::to_string(from) + " to " + std::to_string(to) + " days";
   };
   switch (band) {
     case 0:
-      return "fewer than " + CountOf(static_cast<std::size_t>(days), "day");
+      return "fewer than " + CountOf(days, "day");
     case 1:
       return range(days, 2 * days - 1);
     case 2:
@@ -86,9 +87,8 @@ std::string Bar(int no_days, int days, int scale) {
     width = static_cast<int>(static_cast<long long>(kBarWidth) * no_days / scale);
     width = std::clamp(width, 2, kBarWidth);
   }
-  const std::string title = "<title>" +
-                            CountOf(static_cast<std::size_t>(std::max(no_days, 0)), "day") +
-                            " without mail</title>";
+  const std::string title =
+      "<title>" + CountOf(std::max(no_days, 0), "day") + " without mail</title>";
   return Svg(
       kBarWidth, kBarHeight,
       title + (width > 0 ? Rect(width, kBarHeight, kBandColours[BandOf(no_days, days)]) : ""));
@@ -210,8 +210,8 @@ std::string StripRow(const Calendar& cal, const Data& d) {
   const Rhythm r = RhythmOf(*row, d.NoDays);
   std::string mark;
   if (r.beyond_usual) {
-    mark = "<span class=\"beyond\">beyond its usual (" +
-           CountOf(static_cast<std::size_t>(r.usual_silence), "day") + ")</span>";
+    mark =
+        "<span class=\"beyond\">beyond its usual (" + CountOf(r.usual_silence, "day") + ")</span>";
   }
   return "<tr class=\"strip\"><td colspan=\"6\">" + Strip(cal, *row) + mark + "</td></tr>\n";
 }
@@ -389,13 +389,12 @@ std::string FormatPage(const TableImage& table, const std::string& name, int day
   out += "<p class=\"stamp\">" + StampSentence(table) + "</p>\n";
   out += "<p>Table <code>" + EscapeHtml(name) + "</code>, stamp " + StampLine(table, EscapeHtml) +
          ".</p>\n";
-  out += "<p>An echo is quiet after " + CountOf(static_cast<std::size_t>(days), "day") +
-         " without mail.</p>\n";
+  out += "<p>An echo is quiet after " + CountOf(days, "day") + " without mail.</p>\n";
 
   out += "<h2>Counts</h2>\n<table class=\"counts\">\n";
   out += "<tr><th>Echos</th><td></td><td class=\"n\">" +
          std::to_string(echos.size() + withdrawn.size()) + "</td></tr>\n";
-  out += "<tr><th>Quiet</th><td>" + CountOf(static_cast<std::size_t>(days), "day") +
+  out += "<tr><th>Quiet</th><td>" + CountOf(days, "day") +
          " or more without mail</td><td class=\"n\">" + std::to_string(quiet) + "</td></tr>\n";
   for (int band = 0; band < kBandCount; ++band) {
     out += "<tr><th>" +

@@ -6,6 +6,7 @@
 #include "echotable/table_image.h"
 #include "platform/ascii_text.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "zepdump/by_source.h"
 #include "zepdump/rhythm.h"
 #include "zepdump/table_diff.h"
