@@ -12,7 +12,6 @@
 #include "echotable/echo_table.h"
 #include "inputs/gbag_log.h"
 #include "inputs/mailin.h"
-#include "platform/ascii_text.h"
 #include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
@@ -304,8 +303,7 @@ int Check::Run(int argc, char** args) {
     Add("", "GTPATH").fault = "ERROR! not set: a run stops.";
     stops_ = true;
   } else {
-    GetGTpath(rs_, held_);
-    if (const char letter = DriveLetter(rs_.gtpath); letter != 0) held_.SetDefaultDrive(letter);
+    SetHostDirectory(rs_, held_);
     Item& item = Add(
         "", "GTPATH=" + std::string(gtpath_value) + ": the host directory " + Names(rs_.gtpath));
     if (FileExists(held_, rs_.gtpath) != Exists::kYes) item.fault = "ERROR! not found.";

@@ -100,6 +100,11 @@ void GetGTpath(RunState& rs, Env& env) {
   SetDirectory(rs.gtpath, charptr);
 }
 
+void SetHostDirectory(RunState& rs, Env& env) {
+  GetGTpath(rs, env);
+  if (const char letter = DriveLetter(rs.gtpath); letter != 0) env.SetDefaultDrive(letter);
+}
+
 void SetFiles(RunState& rs, Env& env) {
   string80 getfile;
   SetText(getfile, "NONE");

@@ -20,6 +20,11 @@ namespace zep {
 // directory it reaches, ending in "/". Without GTPATH, gtpath stays empty.
 void GetGTpath(RunState& rs, Env& env);
 
+// GetGTpath, then the host directory's drive, when it names one, becomes
+// the default drive: a path of the host that names no drive ("BB=\\BULL")
+// is on that drive, as DOS takes it.
+void SetHostDirectory(RunState& rs, Env& env);
+
 // The three routing names become gtpath + "ROUTING.BBS"; ZEPfile and
 // ZEPErrFile become the "BB=" and "LO=" directories of GT.CNF (or gtpath
 // when the key is missing or NONE) + "ZEP.BBS" and "ZEPERR.LOG".

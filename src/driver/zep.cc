@@ -11,7 +11,6 @@
 #include "inputs/echo_list.h"
 #include "inputs/gbag_log.h"
 #include "inputs/mailin.h"
-#include "platform/ascii_text.h"
 #include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
@@ -161,10 +160,7 @@ int RunZep(RunState& rs, Env& env, int argc, char** args, std::chrono::milliseco
   env.ClearScreen();
   GetDateTime(rs, env);
   Screen(rs, env);
-  GetGTpath(rs, env);
-  // A path of the host that names no drive ("BB=\\BULL") is on the host
-  // directory's drive, as DOS takes it.
-  if (const char letter = DriveLetter(rs.gtpath); letter != 0) env.SetDefaultDrive(letter);
+  SetHostDirectory(rs, env);
   env.OpenWindow();
   // In a log that many runs append to, each run's first line says when.
   if (!env.ConsoleIsTerminal()) {
