@@ -2,9 +2,14 @@
 
 namespace zep {
 
+namespace {
+
+// Says on the console that the report `path` could not be written.
 void SayReportFailed(Env& env, const FileWriter& out, const char* path) {
   env.Say("\r\nERROR! Cannot write %s (%s).", path, out.Reason().c_str());
 }
+
+}  // namespace
 
 void ReportNotCreated(RunState& rs, Env& env, const FileWriter& out, const char* path) {
   if (out.Refused()) {

@@ -26,9 +26,6 @@ inline int ListCount(int count, int capacity) { return std::clamp(count, 0, capa
 // written. Returns false on a failure (the caller sets WriteFault).
 bool FinishReport(Env& env, FileWriter& out, const char* path);
 
-// Says on the console that the report `path` could not be written.
-void SayReportFailed(Env& env, const FileWriter& out, const char* path);
-
 // A report whose file could not be started: a name that may not be written
 // (no ordinary file there, or a link that is not followed) is a host file
 // error, the report left unwritten; anything else is a write fault.
