@@ -1,5 +1,6 @@
 #include "driver/check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -99,13 +100,13 @@ class Check {
     return items_.back();
   }
   Item& File(const std::string& dos) { return Add(dos, Names(dos)); }
+  // A problem the run says, kept once however often it is said.
+  void AddProblem(std::string line) {
+    if (std::ranges::find(problems_, line) == problems_.end()) problems_.push_back(std::move(line));
+  }
   // Problems the phases said since the last call.
   void Gather() {
-    for (std::string& line : Problems(held_.Take())) {
-      bool known = false;
-      for (const std::string& p : problems_) known = known || p == line;
-      if (!known) problems_.push_back(std::move(line));
-    }
+    for (std::string& line : Problems(held_.Take())) AddProblem(std::move(line));
   }
   void Say(const std::string& line) {
     out_.Say(first_ ? "%s" : "\r\n%s", line.c_str());
@@ -123,7 +124,6 @@ class Check {
   HeldEnv held_;
   std::deque<Item> items_;  // a reference to an item stays good as items are added
   std::vector<std::string> problems_;
-  std::vector<std::string> loose_;  // problems that name no item
   bool first_ = true;
   bool stops_ = false;
   bool write_fault_ = false;
@@ -137,11 +137,11 @@ void Check::Options(int argc, char** args) {
     Add("", "Options").detail = "none";
     return;
   }
-  std::vector<std::string> words(args, args + argc);
+  // Named as given: the option passes change the words in place.
   std::vector<std::size_t> at;
   for (int i = 0; i < argc; ++i) {
     at.push_back(items_.size());
-    Add("", "Option " + words[static_cast<std::size_t>(i)]);
+    Add("", std::string("Option ") + args[i]);
   }
   // Both passes in the run's order, each word's messages its own.
   for (int pass = 0; pass < 2; ++pass) {
@@ -257,6 +257,7 @@ void Check::Outputs() {
 
 void Check::Report() {
   // Each problem the run says goes with the first thing it names.
+  std::vector<std::string> loose;  // problems that name no item
   for (const std::string& line : problems_) {
     Item* owner = nullptr;
     for (Item& item : items_) {
@@ -268,7 +269,7 @@ void Check::Report() {
     if (owner != nullptr) {
       owner->said.push_back(line);
     } else {
-      loose_.push_back(line);
+      loose.push_back(line);
     }
   }
   for (const Item& item : items_) {
@@ -280,7 +281,7 @@ void Check::Report() {
       Say(item.names + ": ok" + (item.detail.empty() ? "" : ", " + item.detail));
     }
   }
-  for (const std::string& line : loose_) Say(line);
+  for (const std::string& line : loose) Say(line);
 }
 
 int Check::Run(int argc, char** args) {
@@ -344,9 +345,7 @@ int Check::Run(int argc, char** args) {
       for (int i = 0; i < rs_.HostFileErrCount && i <= kHostFileErrSize; ++i) {
         setup = setup || line == rs_.HostFileErrs[i];
       }
-      bool known = false;
-      for (const std::string& p : problems_) known = known || p == line;
-      if (setup && !known) problems_.push_back(std::move(line));
+      if (setup) AddProblem(std::move(line));
     }
     std::vector<std::string> routing = {rs_.RoutInstFile};
     if (std::strcmp(rs_.MessDistFile, rs_.RoutInstFile) != 0)
