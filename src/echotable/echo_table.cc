@@ -188,11 +188,16 @@ void SearchMemo::bSearch(const char (&key)[8], int* avg, int* found) {
   Probe(table_, FieldKeyOrder(key), avg, found);
 }
 
+bool StampIs(const Data& stamp, const char (&date)[8], const char (&time)[8],
+             const char (&year)[5]) {
+  return strncmp(stamp.EchoID, date, sizeof date) == 0 &&
+         strncmp(stamp.Source, time, sizeof time) == 0 &&
+         strncmp(stamp.EchoDay, year, sizeof year) == 0;
+}
+
 bool SameStamp(const Data& stamp, const EchoTable& table) {
   const Data& now = table.EchoData[0];
-  return strncmp(stamp.EchoID, now.EchoID, sizeof now.EchoID) == 0 &&
-         strncmp(stamp.Source, now.Source, sizeof now.Source) == 0 &&
-         strncmp(stamp.EchoDay, now.EchoDay, sizeof now.EchoDay) == 0;
+  return StampIs(stamp, now.EchoID, now.Source, now.EchoDay);
 }
 
 }  // namespace zep
