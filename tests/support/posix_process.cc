@@ -58,20 +58,11 @@ bool ChangeOwner(const std::string& path, unsigned uid, unsigned gid) {
 
 bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
 
-bool MakeSymlink(const std::string& target, const std::string& link) {
-  return symlink(target.c_str(), link.c_str()) == 0;
-}
-
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zep-test-XXXXXX";
   if (mkdtemp(tmpl.data()) == nullptr) std::abort();
   path_ = tmpl;
-}
-
-bool PathExists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
 }
 
 namespace {
