@@ -27,10 +27,10 @@ if(STRIP)
   endif()
 endif()
 
-# A text as Windows keeps it: every line ended with CR LF.
+# A text as Windows keeps it: every line ended with CR LF (file(READ) has
+# read a CR LF as LF).
 function(windows_lines var)
-  string(REPLACE "\r\n" "\n" text "${${var}}")
-  string(REPLACE "\n" "\r\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${${var}}")
   set(${var} "${text}" PARENT_SCOPE)
 endfunction()
 function(windows_text from to)

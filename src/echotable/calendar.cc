@@ -54,11 +54,6 @@ int MailBelow(const CalendarRow& row, int n) {
 // The year of a stamp's day.
 int StampYearOf(const Data& stamp) { return Digits(stamp.EchoDay, sizeof stamp.EchoDay); }
 
-template <std::size_t N>
-bool Ended(const char (&field)[N]) {
-  return strnlen(field, N) < N;
-}
-
 }  // namespace
 
 LogDate LogDateOf(int year, const char* date_text) {
@@ -167,12 +162,6 @@ void SetFields(char (&date)[8], char (&time)[8], char (&year)[5], const Data& st
   CopyText(time, stamp.Source);
   CopyText(year, stamp.EchoDay);
 }
-bool FieldsAre(const char (&date)[8], const char (&time)[8], const char (&year)[5],
-               const Data& stamp) {
-  return strncmp(date, stamp.EchoID, sizeof date) == 0 &&
-         strncmp(time, stamp.Source, sizeof time) == 0 &&
-         strncmp(year, stamp.EchoDay, sizeof year) == 0;
-}
 
 }  // namespace
 
@@ -181,7 +170,7 @@ void StampCalendar(Calendar& cal, const EchoTable& table) {
 }
 
 bool SameStamp(const Calendar& cal, const Data& stamp) {
-  return FieldsAre(cal.stamp_date, cal.stamp_time, cal.stamp_year, stamp);
+  return StampIs(stamp, cal.stamp_date, cal.stamp_time, cal.stamp_year);
 }
 
 void SetPriorStamp(Calendar& cal, const Data& stamp) {
@@ -193,7 +182,7 @@ CalendarFit FitCalendar(Calendar& cal, const Data& stamp) {
   // Only the night that began from this very table is a run ahead of it;
   // a table without a day (a first run's, a new one) has no day to go back
   // to.
-  if (!FieldsAre(cal.prior_date, cal.prior_time, cal.prior_year, stamp) || stamp.EchoID[0] == '\0')
+  if (!StampIs(stamp, cal.prior_date, cal.prior_time, cal.prior_year) || stamp.EchoID[0] == '\0')
     return CalendarFit::kOther;
   const LogDate day = LogDateOf(StampYearOf(stamp), stamp.EchoID);
   int k = 0;
@@ -291,8 +280,8 @@ bool DecodeCalendar(const unsigned char* bytes, std::size_t size, Calendar* cal,
     std::memcpy(c.prior_time, bytes + 44, 8);
     std::memcpy(c.prior_year, bytes + 52, 5);
   }
-  if (!Ended(c.stamp_date) || !Ended(c.stamp_time) || !Ended(c.stamp_year) ||
-      !Ended(c.prior_date) || !Ended(c.prior_time) || !Ended(c.prior_year)) {
+  if (!HasEnd(c.stamp_date) || !HasEnd(c.stamp_time) || !HasEnd(c.stamp_year) ||
+      !HasEnd(c.prior_date) || !HasEnd(c.prior_time) || !HasEnd(c.prior_year)) {
     *reason = "its stamp has a text without its end";
     return false;
   }
@@ -308,7 +297,7 @@ bool DecodeCalendar(const unsigned char* bytes, std::size_t size, Calendar* cal,
     CalendarRow& r = c.row[i];
     std::memcpy(r.EchoID, p, 8);
     r.known = static_cast<int16_t>(Get16(p + 8));
-    if (!Ended(r.EchoID) || r.known < 0 || r.known > days) {
+    if (!HasEnd(r.EchoID) || r.known < 0 || r.known > days) {
       *reason = "echo row " + std::to_string(i) + " is out of range";
       return false;
     }

@@ -12,7 +12,7 @@ namespace {
 
 template <std::size_t N>
 bool Terminate(char (&field)[N]) {
-  if (strnlen(field, N) < N) return false;
+  if (HasEnd(field)) return false;
   field[N - 1] = '\0';
   return true;
 }

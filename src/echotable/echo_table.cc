@@ -63,12 +63,11 @@ bool SortDistinct(EchoTable& table) {
   const int n = table.InUse() - 1;  // the echos, from record 1
   if (n < 2) return false;
   std::array<std::pair<std::uint64_t, int>, kMaxRecords> keys;
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   for (int i = 0; i < n; ++i) {
     const char* id = table.EchoData[i + 1].EchoID;
     std::uint64_t bytes;
     std::memcpy(&bytes, id, sizeof bytes);
-    if (((bytes - kOnes) & ~bytes & (kOnes * 0x80)) == 0) return false;  // compared beyond
+    if (!HasZeroByte(bytes)) return false;  // compared beyond
     keys[i] = {FieldKeyOrder(table.EchoData[i + 1].EchoID), i + 1};
   }
   const auto end = keys.begin() + n;
@@ -163,8 +162,7 @@ void SearchMemo::bSearch(const char (&key)[8], int* avg, int* found) {
   // Only a key that ends in its field (no more than 7 characters: one of
   // its bytes is zero) is kept, under its bytes: the same bytes, the same
   // text, the same answer.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  const bool ends = ((bytes - kOnes) & ~bytes & (kOnes * 0x80)) != 0;
+  const bool ends = HasZeroByte(bytes);
   if (!ends || table_.InUse() == 0) {
     Probe(table_, KeyOrder(key), avg, found);
     return;
@@ -188,11 +186,16 @@ void SearchMemo::bSearch(const char (&key)[8], int* avg, int* found) {
   Probe(table_, FieldKeyOrder(key), avg, found);
 }
 
+bool StampIs(const Data& stamp, const char (&date)[8], const char (&time)[8],
+             const char (&year)[5]) {
+  return strncmp(stamp.EchoID, date, sizeof date) == 0 &&
+         strncmp(stamp.Source, time, sizeof time) == 0 &&
+         strncmp(stamp.EchoDay, year, sizeof year) == 0;
+}
+
 bool SameStamp(const Data& stamp, const EchoTable& table) {
   const Data& now = table.EchoData[0];
-  return strncmp(stamp.EchoID, now.EchoID, sizeof now.EchoID) == 0 &&
-         strncmp(stamp.Source, now.Source, sizeof now.Source) == 0 &&
-         strncmp(stamp.EchoDay, now.EchoDay, sizeof now.EchoDay) == 0;
+  return StampIs(stamp, now.EchoID, now.Source, now.EchoDay);
 }
 
 }  // namespace zep

@@ -49,6 +49,11 @@ struct EchoTable {
   void Drop(int i);
 };
 
+// True when `stamp` (a record 0) holds the stamp of the date, time and year
+// given (in the stamp's own fields' widths).
+bool StampIs(const Data& stamp, const char (&date)[8], const char (&time)[8],
+             const char (&year)[5]);
+
 // True when `stamp` (a record 0) holds the table's stamp: its date, time
 // and year.
 bool SameStamp(const Data& stamp, const EchoTable& table);

@@ -11,11 +11,6 @@ namespace zep {
 
 namespace {
 
-template <std::size_t N>
-bool Terminated(const char (&field)[N]) {
-  return TextLength(field) < N;
-}
-
 bool Digits(const std::string& s, std::size_t from, std::size_t count) {
   for (std::size_t i = from; i < from + count; ++i) {
     if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
@@ -56,12 +51,12 @@ void CheckTexts(const Data& d, std::size_t index, std::vector<std::string>* faul
     std::size_t width;
   };
   const Text texts[] = {
-      {"EchoID", Terminated(d.EchoID), sizeof d.EchoID},
-      {"EchoDay", Terminated(d.EchoDay), sizeof d.EchoDay},
-      {"EchoName", Terminated(d.EchoName), sizeof d.EchoName},
-      {"Source", Terminated(d.Source), sizeof d.Source},
-      {"sysop", Terminated(d.sysop), sizeof d.sysop},
-      {"NetNode", Terminated(d.NetNode), sizeof d.NetNode},
+      {"EchoID", HasEnd(d.EchoID), sizeof d.EchoID},
+      {"EchoDay", HasEnd(d.EchoDay), sizeof d.EchoDay},
+      {"EchoName", HasEnd(d.EchoName), sizeof d.EchoName},
+      {"Source", HasEnd(d.Source), sizeof d.Source},
+      {"sysop", HasEnd(d.sysop), sizeof d.sysop},
+      {"NetNode", HasEnd(d.NetNode), sizeof d.NetNode},
   };
   for (const Text& t : texts) {
     if (t.terminated) continue;

@@ -27,6 +27,9 @@ int DayNumber(const char* day) {
   return day[4] == '\0' ? n : -1;
 }
 
+// The search for the mail files of the MAILIN directory `dir`.
+std::string MailPattern(const std::string& dir) { return dir + "\\F*.*"; }
+
 }  // namespace
 
 int LatestReceiptDay(const DosDate& date) {
@@ -65,7 +68,7 @@ std::string MailinDir(const RunState& rs) {
 }
 
 int CountMailFiles(const RunState& rs, Env& env, std::string* reason) {
-  const std::string pattern = MailinDir(rs) + "\\F*.*";
+  const std::string pattern = MailPattern(MailinDir(rs));
   int count = 0;
   DirSearch search;
   char name[13];
@@ -79,14 +82,14 @@ int CountMailFiles(const RunState& rs, Env& env, std::string* reason) {
 
 void Getfiles(RunState& rs, Env& env) {
   rs.e7 = 0;
-  const char drive = DriveLetter(rs.gtpath);
-  if (drive == 0) {
+  const std::string dir = MailinDir(rs);
+  if (dir.empty()) {
     env.Say("\r\nWARNING! %s", MailinUnreadText(rs).c_str());
     return;
   }
-  const std::string pattern = MailinDir(rs) + "\\F*.*";
+  const std::string pattern = MailPattern(dir);
   const char* f_filedir = pattern.c_str();
-  env.Say("\r\nReading directory %s...", MailinDir(rs).c_str());
+  env.Say("\r\nReading directory %s...", dir.c_str());
   env.Flush();  // shown while a large directory is read
 
   ListOverflow left_out;
@@ -98,13 +101,12 @@ void Getfiles(RunState& rs, Env& env) {
   // What was listed before the failure stands; the mail files that were not
   // listed wait for the next run.
   if (search.Failed()) {
-    SayHostFileError(rs, env, "\r\nERROR! Cannot read directory %c:\\MAILIN (%s).", drive,
+    SayHostFileError(rs, env, "\r\nERROR! Cannot read directory %s (%s).", dir.c_str(),
                      search.Reason().c_str());
   }
   SayListFull(rs, env, left_out,
-              "\r\nERROR! More than %d garbage F files in %c:\\MAILIN: %d left out of the error "
-              "report.",
-              kFfileSize, drive, left_out.count);
+              "\r\nERROR! More than %d garbage F files in %s: %d left out of the error report.",
+              kFfileSize, dir.c_str(), left_out.count);
 }
 
 void Getfilesbreakdown(RunState& rs, const char* f, ListOverflow* left_out) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/ascii_text.h"
 #include "platform/fixed_text.h"
 
 namespace zep {
@@ -17,9 +18,7 @@ void FormEchoID(char (&id)[8], char c1, char c2, char c3, char c4, char c5) {
         at('E', 0) | at(c1, 1) | at(c2, 2) | at('/', 3) | at(c3, 4) | at(c4, 5) | at(c5, 6);
     // The text ends at the first zero byte (byte 7 at the latest): the
     // bytes after it become zero too.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    const std::uint64_t zeros = (w - kOnes) & ~w & (kOnes * 0x80);
-    w &= ((zeros & (0 - zeros)) >> 7) - 1;
+    w = CutAtZeroByte(w);
     std::memcpy(id, &w, sizeof id);  // written whole at once: a search reads it so
   } else {
     char chars[8] = {'E', c1, c2, '/', c3, c4, c5, '\0'};

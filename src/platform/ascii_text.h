@@ -16,6 +16,21 @@
 
 namespace zep {
 
+// The words of 8 bytes that the texts are read in, the first character in
+// the lowest byte (a little-endian load): 1 and 0x80 in every byte.
+inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+inline constexpr std::uint64_t kHigh = kOnes * 0x80;
+
+// Whether one of a word's bytes is zero.
+constexpr bool HasZeroByte(std::uint64_t w) { return ((w - kOnes) & ~w & kHigh) != 0; }
+
+// The word with every byte from its first zero byte on made zero (a borrow
+// marks only bytes above the first zero byte); a word without one as it is.
+constexpr std::uint64_t CutAtZeroByte(std::uint64_t w) {
+  const std::uint64_t zeros = (w - kOnes) & ~w & kHigh;
+  return w & (((zeros & (0 - zeros)) >> 7) - 1);
+}
+
 // White space, as a token ends at it: blank, tab, line feed, vertical tab,
 // form feed and carriage return.
 constexpr bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -68,8 +83,6 @@ inline std::uint64_t KeyOrder(const char* text) {
 // lowest byte and 0 for each byte after the text's end (as a little-endian
 // machine reads a field's first word once SetText has set the text in it).
 [[gnu::always_inline]] inline std::uint64_t WordKeyOrder(std::uint64_t w) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = kOnes * 0x80;
   // Only a byte with bit 0x40 set can be a letter: a date or a time has none.
   if ((w & (kOnes * 0x40)) != 0) {
     // a to z (0x61 to 0x7a) down to A to Z; no carry crosses a byte.
@@ -91,15 +104,9 @@ template <std::size_t N>
   if constexpr (std::endian::native != std::endian::little) {
     return KeyOrder(field);
   } else {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = kOnes * 0x80;
     std::uint64_t w;
     std::memcpy(&w, field, sizeof w);  // the first character in the lowest byte
-    // The bytes from the first zero byte on become 0 (a borrow marks only
-    // bytes above the first zero byte).
-    const std::uint64_t zeros = (w - kOnes) & ~w & kHigh;
-    if (zeros != 0) w &= ((zeros & (0 - zeros)) >> 7) - 1;
-    return WordKeyOrder(w);
+    return WordKeyOrder(CutAtZeroByte(w));
   }
 }
 
@@ -141,8 +148,6 @@ inline std::string_view NextToken(const char** p) {
 // most a blank (0x20), so a word without one is all token; each such byte
 // is then judged by kByteKinds, as above.
 inline std::string_view NextToken(const char** p, const char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = kOnes * 0x80;
   const char* s = *p;
   while (s < end && kByteKinds.of[static_cast<unsigned char>(*s)] == ByteKind::kWhite) ++s;
   const char* const start = s;

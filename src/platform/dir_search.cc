@@ -6,6 +6,7 @@
 #include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/fixed_text.h"
+#include "platform/format.h"
 
 namespace zep {
 
@@ -78,7 +79,7 @@ DirSearch::~DirSearch() = default;
 void DirSearch::End(const char* what, int err) {
   listing_.Close();
   open_ = false;
-  if (err != 0) reason_ = std::string(what) + ": " + std::strerror(err);
+  if (err != 0) reason_ = ErrorText(what, err);
 }
 
 bool DirSearch::First(Env& env, const char* pattern, char (&name)[13]) {
@@ -123,18 +124,18 @@ bool DirSearch::Next(char (&name)[13]) {
     return false;
   }
   std::string entry;
-  bool ordinary = false;
   bool hidden = false;
   int err = 0;
-  while (listing_.Next(&entry, &ordinary, &hidden, &err)) {
+  while (listing_.Next(&entry, &hidden, &err)) {
     const char* n = entry.c_str();
-    if (n[0] == '.' || hidden) continue;
+    if (hidden) continue;
     if (!IsDos83Name(n)) continue;
-    if (!ordinary) continue;
     char upper[13];
     SetText(upper, n);
     UpperAscii(upper);
     if (!DosWildcardMatch(pattern_.c_str(), upper)) continue;
+    // Last, as it may look at the file itself.
+    if (!listing_.Ordinary()) continue;
     SetText(name, upper);
     return true;
   }

@@ -32,10 +32,9 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
   std::string best;
   bool found = false;
   std::string entry;
-  bool ordinary = false;
   bool hidden = false;
   int err = 0;
-  while (listing.Next(&entry, &ordinary, &hidden, &err)) {
+  while (listing.Next(&entry, &hidden, &err)) {
     if (KeyCompare(entry.c_str(), name.c_str()) == 0 && (!found || best > entry)) {
       best = entry;
       found = true;
@@ -62,6 +61,8 @@ bool Env::DriveRoot(char drive, std::string* root, std::string* fault) {
         look.kind != os::Kind::kDirectory) {
       return false;
     }
+    fault->clear();  // the look just made: a directory, and an absolute path
+    return true;
   }
   if (os::RootLength(*root) == 0) *root = StartDir() + os::PathSeparator() + *root;
   fault->clear();

@@ -1,7 +1,7 @@
 // The writer's rules that hold on every system: text mode, the buffer, the
 // temporary names and the leftover sweep's rule. The calls that make,
-// flush and rename the files are the system's own (posix_files.cc,
-// windows_files.cc).
+// flush and rename the files are the system's own (posix_writer.cc,
+// windows_writer.cc).
 #include "platform/file_writer.h"
 
 #include <cstdarg>
@@ -76,7 +76,7 @@ bool FileWriter::Start(Env& env, const char* path, Mode mode, std::string* real)
   buffer_.clear();
   keep_fault_.clear();
   if (env.MapPath(path, real)) return true;
-  reason_ = "drive not mapped";
+  reason_ = writer::kDriveNotMapped;
   failed_ = true;
   return false;
 }

@@ -1,6 +1,7 @@
-// What the writer's two system halves (posix_files.cc, windows_files.cc)
+// What the writer's two system halves (posix_writer.cc, windows_writer.cc)
 // share with file_writer.cc: the temporary names, the rule of the leftover
-// sweep and the texts of a refusal. Known only inside platform/.
+// sweep, and the texts of a refusal, which the readers of files.cc give
+// too. Known only inside platform/.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,7 @@ void SayLeftoverRemoved(Env& env, const std::string& path);
 // The buffer that the writer fills before it writes.
 inline constexpr std::size_t kWriteBuffer = 1 << 16;
 
+inline constexpr char kDriveNotMapped[] = "drive not mapped";
 inline constexpr char kNotOrdinary[] = "not an ordinary file";
 inline constexpr char kLinkNotFollowed[] = "a symbolic link, which is not followed here";
 inline constexpr char kLinkToNothing[] =

@@ -4,8 +4,8 @@
 #include "platform/files.h"
 
 #include <cerrno>
-#include <cstring>
 
+#include "platform/file_writer_parts.h"
 #include "platform/format.h"
 #include "platform/os_files.h"
 
@@ -21,8 +21,6 @@ int LookAt(Env& env, const std::string& real, os::Look* look, AtLink links = AtL
   if (const int fault = env.FileFault(real, Env::FileCall::kStat); fault != 0) return fault;
   return os::LookAt(real, links == AtLink::kFollow, look);
 }
-
-constexpr char kLinkNotFollowed[] = "a symbolic link, which is not followed here";
 
 }  // namespace
 
@@ -52,12 +50,12 @@ int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint6
   *absent = false;
   if (refused != nullptr) *refused = false;
   auto refuse = [&] {
-    *reason = kLinkNotFollowed;
+    *reason = writer::kLinkNotFollowed;
     if (refused != nullptr) *refused = true;
     return -1;
   };
   if (!env.MapPath(path, real)) {
-    *reason = "drive not mapped";
+    *reason = writer::kDriveNotMapped;
     *absent = true;
     return -1;
   }
@@ -73,7 +71,7 @@ int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint6
   }
   if (look.kind == os::Kind::kLink) return refuse();
   if (look.kind != os::Kind::kFile) {
-    *reason = "not an ordinary file";
+    *reason = writer::kNotOrdinary;
     return -1;
   }
   // A link put at the name since the look is not opened either.
@@ -90,7 +88,7 @@ int OpenOrdinaryFile(Env& env, const char* path, std::string* reason, std::uint6
       return refuse();
     }
     if (err == 0) {
-      *reason = "not an ordinary file";
+      *reason = writer::kNotOrdinary;
     } else {
       *absent = IsAbsence(err);  // gone since the look
       *reason = ErrorText("cannot open", err);
@@ -114,14 +112,13 @@ Exists FileExists(Env& env, const char* path, std::string* reason) {
 
 bool CanWriteFile(Env& env, const char* path, std::string* linux_path, std::string* reason) {
   if (!env.MapPath(path, linux_path)) {
-    *reason = "drive not mapped";
+    *reason = writer::kDriveNotMapped;
     return false;
   }
   const std::string dir = os::DirectoryOf(*linux_path);
   os::Look look;
   if (const int err = LookAt(env, dir, &look); err != 0) {
-    *reason = IsAbsence(err) ? "its directory does not exist"
-                             : "its directory: " + std::string(std::strerror(err));
+    *reason = IsAbsence(err) ? "its directory does not exist" : ErrorText("its directory", err);
     return false;
   }
   if (look.kind != os::Kind::kDirectory) {
@@ -129,7 +126,7 @@ bool CanWriteFile(Env& env, const char* path, std::string* linux_path, std::stri
     return false;
   }
   if (const int err = os::DirectoryWritable(dir); err != 0) {
-    *reason = "its directory cannot be written: " + std::string(std::strerror(err));
+    *reason = ErrorText("its directory cannot be written", err);
     return false;
   }
   if (LookAt(env, *linux_path, &look) == 0 && look.kind == os::Kind::kDirectory) {

@@ -153,4 +153,10 @@ std::size_t TextLength(const char (&src)[N]) {
   return strnlen(src, N);
 }
 
+// Whether a fixed buffer holds its text's terminator within its width.
+template <std::size_t N>
+bool HasEnd(const char (&src)[N]) {
+  return TextLength(src) < N;
+}
+
 }  // namespace zep

@@ -77,15 +77,21 @@ class Listing {
   Listing& operator=(const Listing&) = delete;
 
   int Open(const std::string& dir);
-  // The next name (never "." or ".."), whether it is an ordinary file
-  // (through a link, where the system has them) and whether the system
-  // hides it; false at the end, with *err the error that ended it or 0.
-  bool Next(std::string* name, bool* ordinary, bool* hidden, int* err);
+  // The next name (never "." or "..") and whether the system hides it;
+  // false at the end, with *err the error that ended it or 0.
+  bool Next(std::string* name, bool* hidden, int* err);
+  // Whether the name Next gave last is an ordinary file (through a link,
+  // where the system has them). It looks at the file only where the
+  // listing cannot tell, so a caller asks it only of the names it wants.
+  bool Ordinary();
   void Close();
 
  private:
   void* handle_ = nullptr;
-  std::string dir_;
+  // What the listing said of the name Next gave last: its type (POSIX) or
+  // its attributes (Windows), and the name.
+  unsigned long entry_type_ = 0;
+  std::string entry_;
   // Where the system gives the first name as the listing opens (Windows):
   // that name, waiting for the first Next.
   bool first_pending_ = false;

@@ -12,13 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <utility>
-#include <vector>
 
-#include "platform/file_writer.h"
-#include "platform/file_writer_parts.h"
-#include "platform/files.h"
-#include "platform/format.h"
 #include "platform/os_files.h"
 
 namespace zep {
@@ -85,7 +79,7 @@ int Listing::Open(const std::string& dir) {
   return 0;
 }
 
-bool Listing::Next(std::string* name, bool* ordinary, bool* hidden, int* err) {
+bool Listing::Next(std::string* name, bool* hidden, int* err) {
   *err = 0;
   DIR* d = static_cast<DIR*>(handle_);
   if (d == nullptr) return false;
@@ -100,16 +94,19 @@ bool Listing::Next(std::string* name, bool* ordinary, bool* hidden, int* err) {
     if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
     *name = n;
     *hidden = n[0] == '.';
-    if (e->d_type == DT_REG) {
-      *ordinary = true;
-    } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-      struct stat st;
-      *ordinary = fstatat(dirfd(d), n, &st, 0) == 0 && S_ISREG(st.st_mode);
-    } else {
-      *ordinary = false;
-    }
+    entry_ = n;
+    entry_type_ = e->d_type;
     return true;
   }
+}
+
+bool Listing::Ordinary() {
+  if (entry_type_ == DT_REG) return true;
+  if (entry_type_ != DT_UNKNOWN && entry_type_ != DT_LNK) return false;
+  struct stat st;
+  return handle_ != nullptr &&
+         fstatat(dirfd(static_cast<DIR*>(handle_)), entry_.c_str(), &st, 0) == 0 &&
+         S_ISREG(st.st_mode);
 }
 
 void Listing::Close() {
@@ -172,10 +169,7 @@ bool RandomBytes(unsigned char* bytes, std::size_t n) {
   return getrandom(bytes, n, 0) == static_cast<ssize_t>(n);
 }
 
-int TryLockFile(int fd) {
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-  return errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
-}
+int TryLockFile(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }
 
 }  // namespace os
 

@@ -4,15 +4,11 @@
 // rules are file_writer.cc's.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -32,8 +28,6 @@ using writer::kLinkNotFollowed;
 using writer::kLinkToNothing;
 using writer::kNotOrdinary;
 using writer::TempName;
-
-std::string Describe(const char* what, int err) { return ErrorText(what, err); }
 
 // A descriptor closed when it goes.
 class Fd {
@@ -66,9 +60,6 @@ class Fd {
   int fd_ = -1;
 };
 
-// "a/b" from "a" and "b"; the root is "".
-std::string Join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
-
 // A name in a directory that a walk reached: the directory opened (O_PATH),
 // its path as the walk composed it (for messages), and what the name holds.
 struct Place {
@@ -92,9 +83,12 @@ class PathWalk {
   // Resolves `path` to the directory of its last component and that name,
   // following links on the way, and at the name itself when `follow_last`.
   bool Resolve(const std::string& path, bool follow_last, Place* out) {
-    Fd start(path[0] == '/' ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
-                            : open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (start.get() < 0) return Error(errno);
+    // An absolute path starts at the root, which ResolveFrom opens itself.
+    Fd start;
+    if (path[0] != '/') {
+      start = Fd(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (start.get() < 0) return Error(errno);
+    }
     return ResolveFrom(std::move(start), path[0] == '/' ? "" : ".", path, follow_last, out);
   }
 
@@ -138,7 +132,8 @@ class PathWalk {
       if (fstat(here.get(), &st) != 0) return Error(errno);
       if (S_ISLNK(st.st_mode) && (!last || follow_last)) {
         Place to;
-        if (!FollowLink(here.get(), st, fd.get(), fd_path, Join(fd_path, part), &to)) return false;
+        if (!FollowLink(here.get(), st, fd.get(), fd_path, os::JoinPath(fd_path, part), &to))
+          return false;
         if (last) {
           to.via_link = true;
           *out = std::move(to);
@@ -148,7 +143,7 @@ class PathWalk {
         fd = Fd(
             openat(to.dir.get(), to.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.get() < 0) return Error(errno);
-        fd_path = Join(to.dir_path, to.name);
+        fd_path = os::JoinPath(to.dir_path, to.name);
         continue;
       }
       if (last) {
@@ -156,9 +151,9 @@ class PathWalk {
         return true;
       }
       if (!S_ISDIR(st.st_mode)) return Error(ENOTDIR);
-      fd = Fd(openat(fd.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (fd.get() < 0) return Error(errno);
-      fd_path = Join(fd_path, part);
+      // The directory just looked at is the one the walk goes on from.
+      fd = std::move(here);
+      fd_path = os::JoinPath(fd_path, part);
     }
     return Error(ENOENT);  // not reached: the last part returns
   }
@@ -200,11 +195,17 @@ std::string PlaceRefusal(const Place& place) {
   return {};
 }
 
+// What a walk's system error is said after: a link loop as such, else
+// `what`.
+const char* WalkWhat(const PathWalk& walk, const char* what) {
+  return walk.err == ELOOP ? "cannot follow the link" : what;
+}
+
 // The text of a walk's failure: its refusal, or the system's error after
 // `what`.
 std::string WalkFault(const PathWalk& walk, const char* what) {
   if (!walk.refusal.empty()) return walk.refusal;
-  return Describe(walk.err == ELOOP ? "cannot follow the link" : what, walk.err);
+  return ErrorText(WalkWhat(walk, what), walk.err);
 }
 
 // A new empty file of a name not taken in `dir`, made there exclusively
@@ -239,7 +240,7 @@ void RemoveLeftovers(Env& env, int dir, const std::string& dir_path) {
     if (fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!writer::IsLeftover(e->d_name, S_ISREG(st.st_mode), st.st_mtime, now)) continue;
     if (unlinkat(dir, e->d_name, 0) == 0)
-      writer::SayLeftoverRemoved(env, Join(dir_path, e->d_name));
+      writer::SayLeftoverRemoved(env, os::JoinPath(dir_path, e->d_name));
   }
   closedir(d);
 }
@@ -251,7 +252,7 @@ bool CopyUnderNewName(int from_dir, const std::string& from, int dir, std::strin
                       std::string* reason) {
   Fd in(openat(from_dir, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (in.get() < 0) {
-    *reason = errno == ELOOP ? kNotOrdinary : Describe("cannot open", errno);
+    *reason = errno == ELOOP ? kNotOrdinary : ErrorText("cannot open", errno);
     return false;
   }
   struct stat st;
@@ -261,7 +262,7 @@ bool CopyUnderNewName(int from_dir, const std::string& from, int dir, std::strin
   }
   Fd out(NewFileIn(dir, name));
   if (out.get() < 0) {
-    *reason = Describe("cannot create", errno);
+    *reason = ErrorText("cannot create", errno);
     return false;
   }
   if (fchmod(out.get(), st.st_mode & 07777) != 0) {
@@ -290,7 +291,7 @@ bool CopyUnderNewName(int from_dir, const std::string& from, int dir, std::strin
     err = errno;
   }
   if (failed != nullptr) {
-    *reason = Describe(failed, err);
+    *reason = ErrorText(failed, err);
     unlinkat(dir, name->c_str(), 0);
     return false;
   }
@@ -321,14 +322,16 @@ bool KeepUnderNewName(int from_dir, const std::string& from, int dir, KeepBy by,
   return CopyUnderNewName(from_dir, from, dir, name, reason);
 }
 
-// Whether the name of `place` may take a file kept there: nothing or an
-// ordinary file.
-bool MayKeepAt(const Place& place) {
-  struct stat st;
-  if (fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT;
-  }
-  return S_ISREG(st.st_mode);
+// Whether the name of `place`, as a walk or LookAgain found it, may take a
+// file kept there: nothing or an ordinary file.
+bool MayKeepAt(const Place& place) { return !place.exists || S_ISREG(place.st.st_mode); }
+
+// Looks at the name of `place` again, its link not followed, for a look
+// later than the walk's: false for an error other than "no such file".
+bool LookAgain(Place* place) {
+  place->exists =
+      fstatat(place->dir.get(), place->name.c_str(), &place->st, AT_SYMLINK_NOFOLLOW) == 0;
+  return place->exists || errno == ENOENT;
 }
 
 void SyncDir(int dir) {
@@ -359,7 +362,7 @@ bool KeepFileAs(const std::string& from, const std::string& keep, KeepBy by, std
   std::string name;
   if (!KeepUnderNewName(old.dir.get(), old.name, kept.dir.get(), by, &name, reason)) return false;
   if (renameat(kept.dir.get(), name.c_str(), kept.dir.get(), kept.name.c_str()) != 0) {
-    *reason = Describe("cannot rename", errno);
+    *reason = ErrorText("cannot rename", errno);
     unlinkat(kept.dir.get(), name.c_str(), 0);
     return false;
   }
@@ -374,7 +377,7 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) 
   *refused = false;
   std::string real;
   if (!env.MapPath(path, &real)) {
-    *reason = "drive not mapped";
+    *reason = writer::kDriveNotMapped;
     return -1;
   }
   Place place;
@@ -388,7 +391,7 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) 
     struct stat st;
     const bool exists = fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT) {
-      *reason = Describe("cannot open", errno);
+      *reason = ErrorText("cannot open", errno);
       return -1;
     }
     place.exists = exists;
@@ -406,7 +409,7 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) 
     if (fd.get() < 0) {
       if (errno == EEXIST || errno == ENOENT) continue;  // changed meanwhile: look again
       *refused = errno == ELOOP;
-      *reason = errno == ELOOP ? kLinkNotFollowed : Describe("cannot open", errno);
+      *reason = errno == ELOOP ? kLinkNotFollowed : ErrorText("cannot open", errno);
       return -1;
     }
     if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -455,11 +458,11 @@ bool FileWriter::Create(Env& env, const char* path, Mode mode, AtLink links) {
     if (!walk.refusal.empty()) {
       Refuse(walk.refusal);
     } else {
-      Fail(walk.err == ELOOP ? "cannot follow the link" : "cannot create", walk.err);
+      Fail(WalkWhat(walk, "cannot create"), walk.err);
     }
     return false;
   }
-  target_ = Join(place.dir_path, place.name);
+  target_ = os::JoinPath(place.dir_path, place.name);
   if (std::string refusal = PlaceRefusal(place); !refusal.empty()) {
     Refuse(std::move(refusal));
     return false;
@@ -538,10 +541,10 @@ bool FileWriter::Commit() {
     Place at;
     at.dir = Fd(fcntl(keep_dir_, F_DUPFD_CLOEXEC, 0));
     at.name = keep_name_;
-    if (!MayKeepAt(at)) {
+    if (!LookAgain(&at) || !MayKeepAt(at)) {
       keep_fault_ = kNotOrdinary;
     } else if (renameat(keep_dir_, kept.c_str(), keep_dir_, keep_name_.c_str()) != 0) {
-      keep_fault_ = Describe("cannot rename", errno);
+      keep_fault_ = ErrorText("cannot rename", errno);
     }
     // Where the kept name was already the old file, the rename did nothing.
     unlinkat(keep_dir_, kept.c_str(), 0);
@@ -559,7 +562,7 @@ void FileWriter::KeepOldAs(Env& env, const char* path) {
   keep_dir_ = -1;
   std::string real;
   if (!env.MapPath(path, &real)) {
-    keep_fault_ = "drive not mapped";
+    keep_fault_ = writer::kDriveNotMapped;
     return;
   }
   Place place;

@@ -117,21 +117,20 @@ Listing::~Listing() { Close(); }
 
 int Listing::Open(const std::string& dir) {
   Close();
-  dir_ = dir;
   WIN32_FIND_DATAA data;
   HANDLE h = FindFirstFileA(JoinPath(dir, "*").c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    // The root of an empty drive lists nothing at all, not even "." and "..".
     Look look;
-    if (error == ERROR_FILE_NOT_FOUND && LookAt(dir, true, &look) == 0 &&
-        look.kind == Kind::kDirectory) {
+    const bool looked = LookAt(dir, true, &look) == 0;
+    // The root of an empty drive lists nothing at all, not even "." and "..".
+    if (error == ERROR_FILE_NOT_FOUND && looked && look.kind == Kind::kDirectory) {
       handle_ = nullptr;
       first_pending_ = false;
       return 0;
     }
     // A file in the directory's place: no such directory.
-    if (LookAt(dir, true, &look) == 0 && look.kind != Kind::kDirectory) return ENOTDIR;
+    if (looked && look.kind != Kind::kDirectory) return ENOTDIR;
     return ErrnoOf(error);
   }
   handle_ = h;
@@ -141,7 +140,7 @@ int Listing::Open(const std::string& dir) {
   return 0;
 }
 
-bool Listing::Next(std::string* name, bool* ordinary, bool* hidden, int* err) {
+bool Listing::Next(std::string* name, bool* hidden, int* err) {
   *err = 0;
   if (handle_ == nullptr) return false;
   for (;;) {
@@ -161,10 +160,14 @@ bool Listing::Next(std::string* name, bool* ordinary, bool* hidden, int* err) {
       attributes = data.dwFileAttributes;
     }
     if (*name == "." || *name == "..") continue;
-    *ordinary = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     *hidden = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+    entry_type_ = attributes;
     return true;
   }
+}
+
+bool Listing::Ordinary() {
+  return (entry_type_ & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 void Listing::Close() {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/ascii_text.h"
 #include "platform/file_writer.h"
@@ -70,10 +71,9 @@ void RemoveLeftovers(Env& env, const std::string& dir) {
   if (listing.Open(dir) != 0) return;
   const std::time_t now = std::time(nullptr);
   std::string name;
-  bool ordinary = false;
   bool hidden = false;
   int err = 0;
-  while (listing.Next(&name, &ordinary, &hidden, &err)) {
+  while (listing.Next(&name, &hidden, &err)) {
     if (!writer::IsTempName(name.c_str())) continue;
     const std::string path = os::JoinPath(dir, name);
     os::Look look;
@@ -171,11 +171,22 @@ bool KeepFileAs(const std::string& from, const std::string& keep, KeepBy by, std
   return true;
 }
 
+// Why a name that holds `look` (looked at without following a link at the
+// name) may not be written with `links`, or "" when it may: `look` is what
+// a link there ends at, once it has been followed.
+std::string PlaceRefusal(const std::string& real, AtLink links, os::Look* look) {
+  if (look->kind == os::Kind::kLink) {
+    if (links == AtLink::kRefuse) return kLinkNotFollowed;
+    if (os::LookAt(real, true, look) != 0) return kLinkToNothing;
+  }
+  return look->kind == os::Kind::kFile ? "" : kNotOrdinary;
+}
+
 int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) {
   *refused = false;
   std::string real;
   if (!env.MapPath(path, &real)) {
-    *reason = "drive not mapped";
+    *reason = writer::kDriveNotMapped;
     return -1;
   }
   os::Look look;
@@ -184,10 +195,12 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) 
     *reason = ErrorText("cannot open", err);
     return -1;
   }
-  if (err == 0 && look.kind != os::Kind::kFile) {
-    *refused = true;
-    *reason = look.kind == os::Kind::kLink ? kLinkNotFollowed : kNotOrdinary;
-    return -1;
+  if (err == 0) {
+    if (std::string refusal = PlaceRefusal(real, AtLink::kRefuse, &look); !refusal.empty()) {
+      *refused = true;
+      *reason = std::move(refusal);
+      return -1;
+    }
   }
   os::Handle h(CreateFileA(real.c_str(), GENERIC_READ | GENERIC_WRITE, os::kShareAll, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
@@ -221,11 +234,7 @@ std::string WriteRefusal(Env& env, const char* path, AtLink links) {
   if (!env.MapPath(path, &real)) return {};
   os::Look look;
   if (os::LookAt(real, false, &look) != 0) return {};
-  if (look.kind == os::Kind::kLink) {
-    if (links == AtLink::kRefuse) return kLinkNotFollowed;
-    if (os::LookAt(real, true, &look) != 0) return kLinkToNothing;
-  }
-  return look.kind == os::Kind::kFile ? "" : kNotOrdinary;
+  return PlaceRefusal(real, links, &look);
 }
 
 void FileWriter::CloseDirs() {
@@ -242,27 +251,20 @@ bool FileWriter::Create(Env& env, const char* path, Mode mode, AtLink links) {
     Fail("cannot create", err);
     return false;
   }
-  bool exists = err == 0;
-  if (exists && look.kind == os::Kind::kLink) {
-    if (links == AtLink::kRefuse) {
-      Refuse(kLinkNotFollowed);
+  const bool exists = err == 0;
+  if (exists) {
+    const bool link = look.kind == os::Kind::kLink;
+    if (std::string refusal = PlaceRefusal(real, links, &look); !refusal.empty()) {
+      Refuse(std::move(refusal));
       return false;
     }
     // A link in the file's place stays: the file it ends at is replaced.
-    if (os::LookAt(real, true, &look) != 0) {
-      Refuse(kLinkToNothing);
-      return false;
-    }
-    if (const int final_err = FinalPath(real, &real); final_err != 0) {
+    if (const int final_err = link ? FinalPath(real, &real) : 0; final_err != 0) {
       Fail("cannot follow the link", final_err);
       return false;
     }
   }
   target_ = real;
-  if (exists && look.kind != os::Kind::kFile) {
-    Refuse(kNotOrdinary);
-    return false;
-  }
   if (exists && look.read_only) {
     Fail("cannot replace a read-only file", EACCES);
     return false;
@@ -337,7 +339,7 @@ void FileWriter::KeepOldAs(Env& env, const char* path) {
   keep_dir_path_.clear();
   std::string real;
   if (!env.MapPath(path, &real)) {
-    keep_fault_ = "drive not mapped";
+    keep_fault_ = writer::kDriveNotMapped;
     return;
   }
   if (!MayKeepAt(real)) {

@@ -11,11 +11,6 @@ namespace zep::fuzz {
 
 namespace {
 
-template <std::size_t N>
-bool Ended(const char (&field)[N]) {
-  return strnlen(field, N) < N;
-}
-
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '\0' ||
          c == '\x1a';
@@ -108,26 +103,26 @@ void CheckState(const RunState& rs) {
   FUZZ_CHECK(rs.HostFileErrCount >= 0 && rs.HostFileErrCount <= kHostFileErrSize + 1);
   for (int i = 0; i < rs.table.s1; ++i) {
     const Data& d = rs.table.EchoData[i];
-    FUZZ_CHECK(Ended(d.EchoID) && Ended(d.EchoDay) && Ended(d.EchoName));
-    FUZZ_CHECK(Ended(d.Source) && Ended(d.sysop) && Ended(d.NetNode));
+    FUZZ_CHECK(HasEnd(d.EchoID) && HasEnd(d.EchoDay) && HasEnd(d.EchoName));
+    FUZZ_CHECK(HasEnd(d.Source) && HasEnd(d.sysop) && HasEnd(d.NetNode));
   }
   for (int i = 0; i < rs.e1; ++i) {
-    FUZZ_CHECK(Ended(rs.RoutDat[i].EchoID) && Ended(rs.RoutDat[i].Source1) &&
-               Ended(rs.RoutDat[i].Source2));
+    FUZZ_CHECK(HasEnd(rs.RoutDat[i].EchoID) && HasEnd(rs.RoutDat[i].Source1) &&
+               HasEnd(rs.RoutDat[i].Source2));
   }
-  for (int i = 0; i < rs.e2; ++i) FUZZ_CHECK(Ended(rs.MessDup[i]));
-  for (int i = 0; i < rs.e3; ++i) FUZZ_CHECK(Ended(rs.MessProb[i]));
-  for (int i = 0; i < rs.e5; ++i) FUZZ_CHECK(Ended(rs.RetEchoErrs[i]));
+  for (int i = 0; i < rs.e2; ++i) FUZZ_CHECK(HasEnd(rs.MessDup[i]));
+  for (int i = 0; i < rs.e3; ++i) FUZZ_CHECK(HasEnd(rs.MessProb[i]));
+  for (int i = 0; i < rs.e5; ++i) FUZZ_CHECK(HasEnd(rs.RetEchoErrs[i]));
   for (int i = 0; i < rs.e6; ++i)
-    FUZZ_CHECK(Ended(rs.ChgEchoErrs1[i]) && Ended(rs.ChgEchoErrs2[i]));
-  for (int i = 0; i < rs.e7; ++i) FUZZ_CHECK(Ended(rs.Ffileprob[i]));
+    FUZZ_CHECK(HasEnd(rs.ChgEchoErrs1[i]) && HasEnd(rs.ChgEchoErrs2[i]));
+  for (int i = 0; i < rs.e7; ++i) FUZZ_CHECK(HasEnd(rs.Ffileprob[i]));
   for (int i = 0; i < rs.HostFileErrCount; ++i) {
-    FUZZ_CHECK(Ended(rs.HostFileErrs[i]));
+    FUZZ_CHECK(HasEnd(rs.HostFileErrs[i]));
     FUZZ_CHECK(std::strpbrk(rs.HostFileErrs[i], "\r\n") == nullptr);  // one line each
   }
-  FUZZ_CHECK(Ended(rs.gtpath) && Ended(rs.RoutFile));
-  FUZZ_CHECK(Ended(rs.RoutInstFile) && Ended(rs.MessDistFile) && Ended(rs.ZEPfile) &&
-             Ended(rs.ZEPErrFile));
+  FUZZ_CHECK(HasEnd(rs.gtpath) && HasEnd(rs.RoutFile));
+  FUZZ_CHECK(HasEnd(rs.RoutInstFile) && HasEnd(rs.MessDistFile) && HasEnd(rs.ZEPfile) &&
+             HasEnd(rs.ZEPErrFile));
 }
 
 void CheckSorted(const RunState& rs) {
