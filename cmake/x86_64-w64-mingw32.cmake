@@ -17,5 +17,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(ZEP_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, built for the target")
 find_program(ZEP_WINE NAMES wine64 wine)
 if(ZEP_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZEP_WINE})
+  # In the cache, where .ci/compare-machines reads it too.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZEP_WINE} CACHE STRING "How this machine runs the target's programs")
 endif()

@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,20 +58,11 @@ bool ChangeOwner(const std::string& path, unsigned uid, unsigned gid) {
 
 bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
 
-bool MakeSymlink(const std::string& target, const std::string& link) {
-  return symlink(target.c_str(), link.c_str()) == 0;
-}
-
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zep-test-XXXXXX";
   if (mkdtemp(tmpl.data()) == nullptr) std::abort();
   path_ = tmpl;
-}
-
-bool PathExists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
 }
 
 namespace {
@@ -88,6 +81,44 @@ std::vector<char*> ExecList(std::vector<std::string>& words) {
   for (auto& s : words) list.push_back(s.data());
   list.push_back(nullptr);
   return list;
+}
+
+// Starts `binary` with `args` in `dir`, with exactly the environment
+// `env_vars` (plus PATH), standard input from /dev/null and standard output
+// and error to the files given. `in_child` runs in the child just before
+// execve: 0 goes on, any other value is the status the child ends with.
+// Everything the child needs is made before the fork.
+pid_t Start(const std::string& binary, const std::string& dir,
+            const std::map<std::string, std::string>& env_vars,
+            const std::vector<std::string>& args, const std::string& out_path,
+            const std::string& err_path, const std::function<int()>& in_child) {
+  std::vector<std::string> env_strings = ProgramEnvironment(env_vars);
+  std::vector<char*> envp = ExecList(env_strings);
+  std::vector<std::string> argv_strings = CommandFor(binary);
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv = ExecList(argv_strings);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (const int status = in_child(); status != 0) _exit(status);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// A wait status as the tests see it: the exit status, or 128 + the signal
+// that ended the program.
+int StatusOf(int wait_status) {
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
 }
 }  // namespace
 
@@ -109,30 +140,16 @@ ProgramResult RunBinary(const std::string& binary, const std::string& dir,
   ProgramResult r;
   std::string out_path = dir + "/.zep-test-stdout";
   std::string err_path = dir + "/.zep-test-stderr";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
+  const pid_t pid = Start(binary, dir, env_vars, args, out_path, err_path, [&as] {
     if (as && (setgroups(0, nullptr) != 0 || setresgid(as->gid, as->gid, as->gid) != 0 ||
                setresuid(as->uid, as->uid, as->uid) != 0)) {
-      _exit(126);
+      return 126;
     }
-    std::vector<std::string> env_strings = ProgramEnvironment(env_vars);
-    std::vector<char*> envp = ExecList(env_strings);
-    std::vector<std::string> argv_strings = CommandFor(binary);
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv = ExecList(argv_strings);
-    execve(argv_strings[0].c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
+    return 0;
+  });
   int status = 0;
   waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.status = StatusOf(status);
   r.out = ReadFile(out_path);
   r.err = ReadFile(err_path);
   unlink(out_path.c_str());
@@ -145,32 +162,16 @@ StartedProgram::StartedProgram(const std::string& dir,
                                const std::string& out_dir, long long file_size_limit,
                                const std::vector<std::string>& args, unsigned alarm_seconds)
     : out_path_(out_dir + "/.zep-test-stdout"), err_path_(out_dir + "/.zep-test-stderr") {
-  // Everything the child needs is made before the fork.
-  std::vector<std::string> env_strings = ProgramEnvironment(env_vars);
-  std::vector<char*> envp = ExecList(env_strings);
-  std::vector<std::string> argv_strings = CommandFor(ZEP_BINARY);
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv = ExecList(argv_strings);
-
-  pid_ = fork();
-  if (pid_ == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (file_size_limit >= 0) {
-      struct rlimit lim;
-      lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(file_size_limit);
-      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
-    }
-    if (alarm_seconds > 0) alarm(alarm_seconds);  // kept across execve
-    execve(argv_strings[0].c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
+  pid_ = Start(ZEP_BINARY, dir, env_vars, args, out_path_, err_path_,
+               [file_size_limit, alarm_seconds] {
+                 if (file_size_limit >= 0) {
+                   struct rlimit lim;
+                   lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(file_size_limit);
+                   if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return 127;
+                 }
+                 if (alarm_seconds > 0) alarm(alarm_seconds);  // kept across execve
+                 return 0;
+               });
 }
 
 StartedProgram::~StartedProgram() {
@@ -198,7 +199,7 @@ ProgramResult StartedProgram::Wait() {
     }
     reaped_ = true;
   }
-  r.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  r.status = StatusOf(status_);
   r.out = ReadFile(out_path_);
   r.err = ReadFile(err_path_);
   return r;

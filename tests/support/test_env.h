@@ -44,7 +44,11 @@ class TempDir {
 void WriteFile(const std::string& path, const std::string& bytes);
 // The whole file, or "<missing>" when it cannot be read.
 std::string ReadFile(const std::string& path);
+// Whether anything is at `path` itself (a link not followed, so a dangling
+// link is there too).
 bool PathExists(const std::string& path);
+// Makes `link` a symbolic link to `target`: false where it cannot be made.
+bool MakeSymlink(const std::string& target, const std::string& link);
 void MakeDirs(const std::string& path);
 // Copies the directory `from` and everything in it into `to` (made when
 // missing).
@@ -116,8 +120,6 @@ std::string FileStamp(const std::string& path);
 // Sets the modification time of `path` itself (a link not followed) to
 // `seconds` ago.
 bool SetAge(const std::string& path, int seconds);
-// Makes `link` a symbolic link to `target`: false where it cannot be made.
-bool MakeSymlink(const std::string& target, const std::string& link);
 
 // Makes `path` (emptied first) hold `bytes` at `offset`, with a hole of
 // nothing before them (a sparse file, where the file system keeps one).

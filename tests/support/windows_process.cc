@@ -157,12 +157,6 @@ bool MakeFifo(const std::string& path) {
   return false;
 }
 
-bool MakeSymlink(const std::string& target, const std::string& link) {
-  std::error_code ec;
-  std::filesystem::create_symlink(target, link, ec);
-  return !ec;
-}
-
 // On Windows a path of the machine names a drive as a DOS path does, so the
 // temporary directories must lie on a drive that no test maps (the tests
 // map C: and the like): ZEP_TEST_TEMP names it (make test-win64 gives
@@ -182,11 +176,6 @@ TempDir::TempDir() {
     }
   }
   std::abort();
-}
-
-bool PathExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 std::string FindProgram(const std::string& name) {
