@@ -82,10 +82,11 @@ Ran Run(const FuzzHost& host, const std::vector<std::string>& words, RunState& r
   Ran ran;
   ran.status = RunZep(rs, *env, static_cast<int>(args.size()), args.data());
   ran.console = env->console;
+  // A report on a drive that is not mapped was not written either.
   std::string report;
-  if (rs.ZEPErrFile[0] != '\0' && env->MapPath(rs.ZEPErrFile, &report)) {
-    ran.report = testing::ReadFile(report);
-  }
+  ran.report = rs.ZEPErrFile[0] != '\0' && env->MapPath(rs.ZEPErrFile, &report)
+                   ? testing::ReadFile(report)
+                   : "<missing>";
   return ran;
 }
 
