@@ -70,17 +70,13 @@ win64:
 # test), which the parallel tests then do not race to start. The server that
 # made the prefix is stopped first, and its end waited for: in its session
 # wine's task service does not start (schtasks fails until the server has
-# started again). A test program that wine ended before it began is started
-# again by tests/support/wine-test; the starts made again are said here.
+# started again). Wine runs without address randomisation, as the build's
+# emulator runs it (cmake/x86_64-w64-mingw32.cmake says why).
 test-win64: win64
 	@export WINEPREFIX="$${WINEPREFIX:-$(CURDIR)/$(WIN_BUILD)/wineprefix}"; \
-	  mkdir -p "$$WINEPREFIX" && wine wineboot --init >/dev/null 2>&1; \
+	  mkdir -p "$$WINEPREFIX" && setarch -R wine wineboot --init >/dev/null 2>&1; \
 	  wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; { wineserver -p30 || true; }; \
-	  restarts=$(WIN_BUILD)/tests/wine-restarts.log; rm -f "$$restarts"; \
-	  ZEP_TEST_TEMP='Z:\tmp' ctest --test-dir $(WIN_BUILD) --output-on-failure --no-tests=error -j $(JOBS); \
-	  status=$$?; if [ -s "$$restarts" ]; then \
-	    echo "test-win64: wine ended a test program before it began $$(wc -l <"$$restarts") times (tests/support/wine-test):"; \
-	    cat "$$restarts"; fi; exit $$status
+	  ZEP_TEST_TEMP='Z:\tmp' ctest --test-dir $(WIN_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # zep-1.10-win64.zip: the two programs, the README as Windows text and the
 # Task Scheduler example.
