@@ -40,13 +40,14 @@ void GetDateTime(RunState& rs, Env& env) {
 
 namespace {
 
-// The name of a file without its directory.
+// The name of a file without its directory; a path that names no file in
+// its directory (a report's "/B:" given without a name) stands whole.
 const char* BaseName(const char* path) {
   const char* base = path;
   for (const char* p = path; *p != '\0'; ++p) {
     if (*p == '\\' || *p == '/') base = p + 1;
   }
-  return base;
+  return *base != '\0' ? base : path;
 }
 
 // "A", "A and B", "A, B and C".

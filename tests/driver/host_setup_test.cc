@@ -287,6 +287,7 @@ TEST(RunEnd, TheLastLineSaysWhatWasCountedAndWritten) {
     std::function<void(SampleHost&)> make;
     int status;
     std::string last;
+    std::vector<std::string> words = {};
   };
   const Case cases[] = {
       {"sound", [](SampleHost&) {}, 0,
@@ -306,6 +307,13 @@ TEST(RunEnd, TheLastLineSaysWhatWasCountedAndWritten) {
        [](SampleHost& h) { fs::create_directory(h.host() + "/GT/ZEPERR.LOG"); }, 3,
        "ZEP done: 10 echos, 4 not received for 3 days or more, 7 error lines; ZEP.BBS and "
        "ZEP.DAT written; ZEPERR.LOG NOT written; 1 host file error.\n"},
+      {"a report named by its directory alone",
+       [](SampleHost&) {},
+       3,
+       "ZEP done: 10 echos, 4 not received for 3 days or more, 7 error lines; ZEPERR.LOG and "
+       "ZEP.DAT written; C:\\GT\\TXT\\ NOT written; 1 host file error, listed in "
+       "ZEPERR.LOG.\n",
+       {"/B:"}},
       {"a host file error", [](SampleHost& h) { fs::remove(h.host() + "/GT/MORE.RTE"); }, 3,
        "ZEP done: 8 echos, 3 not received for 3 days or more, 10 error lines; ZEP.BBS, "
        "ZEPERR.LOG and ZEP.DAT written; 1 host file error, listed in ZEPERR.LOG.\n"},
@@ -314,7 +322,9 @@ TEST(RunEnd, TheLastLineSaysWhatWasCountedAndWritten) {
     SCOPED_TRACE(c.name);
     SampleHost h;
     c.make(h);
-    ProgramResult r = h.Run({"/D:3"});
+    std::vector<std::string> words = {"/D:3"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    ProgramResult r = h.Run(words);
     EXPECT_EQ(r.status, c.status) << r.err;
     ASSERT_GE(r.err.size(), c.last.size());
     EXPECT_EQ(r.err.substr(r.err.rfind("\nZEP done:") + 1), c.last) << r.err;

@@ -106,6 +106,7 @@ constexpr const char* kHostFileProblems[] = {
     " and the echos after it are left out.",
     "\r\nWARNING! GBAG.LOG holds days later than the date of this run (",
     "ZEP.DAT holds no whole record (",
+    " is not written (",  // a report refused at its name (a directory, a device, a link)
 };
 
 void CheckHostFileErrors(const Ran& ran, const RunState& rs) {
