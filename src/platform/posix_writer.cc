@@ -388,14 +388,10 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) 
     return -1;
   }
   for (int tries = 0; tries < 100; ++tries) {
-    struct stat st;
-    const bool exists = fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists && errno != ENOENT) {
+    if (!LookAgain(&place)) {
       *reason = ErrorText("cannot open", errno);
       return -1;
     }
-    place.exists = exists;
-    if (exists) place.st = st;
     if (std::string refusal = PlaceRefusal(place); !refusal.empty()) {
       *refused = true;
       *reason = std::move(refusal);
@@ -403,8 +399,8 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) 
     }
     // The name is opened only as the ordinary file just seen, or made anew:
     // a pipe or a link put there meanwhile is not opened.
-    const int flags =
-        O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (exists ? 0 : O_CREAT | O_EXCL);
+    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                      (place.exists ? 0 : O_CREAT | O_EXCL);
     Fd fd(openat(place.dir.get(), place.name.c_str(), flags, 0666));
     if (fd.get() < 0) {
       if (errno == EEXIST || errno == ENOENT) continue;  // changed meanwhile: look again
@@ -412,6 +408,7 @@ int OpenOwnFile(Env& env, const char* path, std::string* reason, bool* refused) 
       *reason = errno == ELOOP ? kLinkNotFollowed : ErrorText("cannot open", errno);
       return -1;
     }
+    struct stat st;
     if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
       *refused = true;
       *reason = kNotOrdinary;
